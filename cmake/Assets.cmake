@@ -1,0 +1,11 @@
+# Every file embedded in the module is registered here, once, by the CMake file
+# of whatever produces it; resources/ turns the list into the binary-data target.
+#
+#   qx_add_asset(<file> [DEPENDS <target>...])
+function(qx_add_asset file)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QX_ASSET_FILES "${file}")
+  if(ARG_DEPENDS)
+    set_property(GLOBAL APPEND PROPERTY QX_ASSET_DEPENDS ${ARG_DEPENDS})
+  endif()
+endfunction()

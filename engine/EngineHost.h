@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct EngineTableSet;
+
+// One 32-bit word of the engine's memory image: a float or an int, as its user
+// takes it.
+union EngineWord
+{
+    float f;
+    std::int32_t i;
+};
+
+static constexpr int engineMemoryWords = 40000;
+using EngineMemory = std::array<EngineWord, engineMemoryWords>;
+
+// Per-processor host of the "Original Match" engine: owns the memory image,
+// selects the table set for the sample rate, pushes knob-dependent words,
+// gathers samples into frames and runs the block pipeline on each full frame.
+class EngineHost
+{
+public:
+    EngineHost();
+
+    // Selects the table set nearest to sampleRate; returns the engine index E.
+    // Builds the shared table store on the first call (may throw std::runtime_error).
+    int prepare (double sampleRate, int numChannels);
+    void reset (float peakReduct, float gain, bool limit, bool power, int meter);
+    void setParameters (float peakReduct, float gain, bool limit, bool power, int meter);
+    void beginBlock (int numSamples);
+    // frame holds numChannels samples (callers pass two slots); replaced in place.
+    void processFrame (float* frame);
+    void clearBuffers();
+    float getNeedlePosition() const;
+
+    bool hasTableSet() const noexcept { return tableSet != nullptr; }
+
+    EngineMemory memory {};
+    const EngineTableSet* tableSet = nullptr;
+    int numChannels = 2;
+    int blockSize = 32;
+    int engineIndex = 33414;
+    int ioTableIndex = 32896;
+    int contextIndex = 32902;
+    int writePosition = 0;
+    int readPosition = 32;
+    int latencySamples = 87;
+    int maxBlockSize = 0;
+    int cachedPeakPosition = -1;
+    int cachedGainPosition = -1;
+    int cachedLimit = -1;
+    int cachedPower = -1;
+    int cachedMeter = -1;
+    bool notStarted = true;
+
+private:
+    void pushParameters (float peakReduct, float gain, bool limit, bool power, int meter);
+};

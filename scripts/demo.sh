@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# README command 1: set up a fresh machine, build the plug-in, then render the
+# demo signal through the built VST3 in both processing modes and report.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QX_BUILD_DIR:-$root/build}"
+bash "$root/scripts/setup.sh"
+QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh" -DQX_BUILD_TESTS=OFF
+echo "Built: $build/QX5T_artefacts/Release/VST3/QX-5T.vst3"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs everything a fresh Debian 12 machine needs to build and test QX-5T.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config ccache git
+  # JUCE 7.0.5 and the system libraries Debian's JUCE links instead of its own copies
+  juce-modules-source juce-tools
+  zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
+  # tests
+  libgtest-dev libgmock-dev xvfb evilwm xauth
+  # fonts the editor draws with: a metric-compatible Arial and a CJK face
+  fonts-liberation fonts-wqy-microhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
