@@ -48,3 +48,43 @@ function(qx_add_native_assets_target)
     VERBATIM)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qx_add_native_assets_target)
+
+# Programs built for the target run under Wine: CTest, and the test discovery
+# of GoogleTest, go through this launcher. Its prefix lives in the build tree.
+set(QX_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix the tests run in")
+find_program(QX_WINE wine)
+if(QX_WINE)
+  set(QX_WINE_LAUNCHER "${CMAKE_BINARY_DIR}/wine-run.sh")
+  file(CONFIGURE OUTPUT "${QX_WINE_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
+# Runs a Windows program of this build under Wine, quietly, in the build's prefix.
+export WINEPREFIX="@QX_WINE_PREFIX@"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+exec "@QX_WINE@" "$@"
+]])
+  file(CHMOD "${QX_WINE_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_WINE_LAUNCHER}")
+endif()
+
+# GoogleTest for the target, built from the sources Debian's googletest ships
+# (the installed libraries are the build machine's). FindGTest takes a
+# configuration file first, so GTest_DIR points at one that adds the sources.
+if(QX_BUILD_TESTS)
+  set(QX_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+  set(qx_gtest_config_dir "${CMAKE_BINARY_DIR}/gtest-config")
+  file(CONFIGURE OUTPUT "${qx_gtest_config_dir}/GTestConfig.cmake" @ONLY CONTENT [[
+if(NOT TARGET GTest::gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory("@QX_GTEST_SOURCE_DIR@" "@CMAKE_BINARY_DIR@/googletest" EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+endif()
+set(GTest_FOUND TRUE)
+]])
+  set(GTest_DIR "${qx_gtest_config_dir}" CACHE PATH "GoogleTest configuration for the target" FORCE)
+endif()
