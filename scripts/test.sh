@@ -7,4 +7,13 @@ build="${QX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/setup.sh"
 QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh"
 cd "$build"
-bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+status=0
+bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+
+# The Windows build and its checks under Wine (README command 3), where the
+# machine has the cross compiler and Wine (scripts/setup-windows.sh installs them).
+if [ -z "${QX_SKIP_WINDOWS:-}" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null \
+   && command -v wine >/dev/null; then
+  QX_BUILD_DIR="$build" bash "$root/scripts/windows-test.sh" || status=$?
+fi
+exit "$status"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# README command 3: builds the Windows x64 bundle with mingw-w64 and runs the
+# Windows checks under Wine: the module's exports and imports, and the
+# integration tests through the Windows test host against the Windows bundle.
+# The generators of the embedded assets run in the native tree (build/, or
+# $QX_BUILD_DIR); the cross build goes to build-win/ (or $QX_WINDOWS_BUILD_DIR).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+native="${QX_BUILD_DIR:-$root/build}"
+cross="${QX_WINDOWS_BUILD_DIR:-$root/build-win}"
+prefix="${QX_MINGW_PREFIX:-$HOME/.cache/qx5t/mingw-w64}"
+jobs="${QX_JOBS:-$(nproc)}"
+seconds() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f s", b - a }'; }
+
+start=$(seconds)
+bash "$root/scripts/setup.sh"
+QX_MINGW_PREFIX="$prefix" bash "$root/scripts/setup-windows.sh"
+echo "windows-test: set-up took $(elapsed "$start")"
+
+start=$(seconds)
+# The native tree supplies the assets and the Linux renders compared against.
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DQX_MINGW_PREFIX="$prefix" -DQX_NATIVE_BUILD_DIR="$native" -DQX_WINE_PREFIX="$cross/wine" \
+  -DQX_TEST_GROUPS="${QX_WINDOWS_TEST_GROUPS:-windows;vst3}" >/dev/null
+cmake --build "$cross" --target qx_windows_checks --parallel "$jobs"
+echo "windows-test: Windows build took $(elapsed "$start")"
+module="$cross/QX5T_artefacts/Release/VST3/QX-5T.vst3/Contents/x86_64-win/QX-5T.vst3"
+echo "windows-test: bundle module $(stat -c %s "$module") bytes"
+
+start=$(seconds)
+# A fresh prefix is made once, before tests start Wine side by side.
+export WINEPREFIX="$cross/wine"
+"$cross/wine-run.sh" wineboot -i >/dev/null 2>&1
+wineserver -w
+cd "$cross"
+status=0
+bash "$root/scripts/with-display.sh" \
+  ctest --output-on-failure --parallel "$(( jobs < 4 ? jobs : 4 ))" --timeout 600 || status=$?
+wineserver -k 2>/dev/null || true
+echo "windows-test: Wine test run took $(elapsed "$start")"
+exit "$status"
