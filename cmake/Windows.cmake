@@ -26,6 +26,11 @@ function(qx_add_asset file)
     return()
   endif()
   set(native "${QX_NATIVE_BUILD_DIR}/${relative}")
+  if(NOT EXISTS "${native}")
+    # juce_add_binary_data reads every file at configure time.
+    message(FATAL_ERROR "${native} is missing: generate the assets first with "
+      "cmake --build ${QX_NATIVE_BUILD_DIR} --target QX5TAssets")
+  endif()
   set_property(GLOBAL APPEND PROPERTY QX_ASSET_FILES "${native}")
   set_property(GLOBAL APPEND PROPERTY QX_NATIVE_ASSET_FILES "${native}")
   set_property(GLOBAL PROPERTY QX_ASSET_DEPENDS qx_native_assets)
@@ -37,9 +42,6 @@ function(qx_add_native_assets_target)
   get_property(files GLOBAL PROPERTY QX_NATIVE_ASSET_FILES)
   if(NOT files)
     return()
-  endif()
-  if(NOT EXISTS "${QX_NATIVE_BUILD_DIR}/CMakeCache.txt")
-    message(FATAL_ERROR "QX_NATIVE_BUILD_DIR (${QX_NATIVE_BUILD_DIR}) is not a configured native build tree")
   endif()
   add_custom_target(qx_native_assets
     COMMAND "${CMAKE_COMMAND}" --build "${QX_NATIVE_BUILD_DIR}" --target QX5TAssets

@@ -22,6 +22,11 @@ start=$(seconds)
 # The native tree supplies the assets and the Linux renders compared against.
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+else
+  cmake -S "$root" -B "$native" >/dev/null
+fi
+if cmake --build "$native" --target help | grep -q '^QX5TAssets:'; then
+  cmake --build "$native" --target QX5TAssets --parallel "$jobs"
 fi
 cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
