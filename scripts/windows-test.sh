@@ -18,6 +18,11 @@ bash "$root/scripts/setup.sh"
 QX_MINGW_PREFIX="$prefix" bash "$root/scripts/setup-windows.sh"
 echo "windows-test: set-up took $(elapsed "$start")"
 
+# Test groups run on Windows: the integration tests through the host, the
+# engine's and the processor's (bit-exact arithmetic on the target's compiler
+# and run-time) and the checks of the Windows build itself.
+windows_groups='^(windows|vst3|smoke|processor|engine.*)$'
+
 start=$(seconds)
 # The native tree supplies the assets and the Linux renders compared against.
 if [ ! -f "$native/CMakeCache.txt" ]; then
@@ -31,7 +36,7 @@ fi
 cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DQX_MINGW_PREFIX="$prefix" -DQX_NATIVE_BUILD_DIR="$native" -DQX_WINE_PREFIX="$cross/wine" \
-  -DQX_TEST_GROUPS="${QX_WINDOWS_TEST_GROUPS:-windows;vst3}" >/dev/null
+  -DQX_TEST_GROUPS="${QX_WINDOWS_TEST_GROUPS:-$windows_groups}" >/dev/null
 cmake --build "$cross" --target qx_windows_checks --parallel "$jobs"
 echo "windows-test: Windows build took $(elapsed "$start")"
 module="$cross/QX5T_artefacts/Release/VST3/QX-5T.vst3/Contents/x86_64-win/QX-5T.vst3"
