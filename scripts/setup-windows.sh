@@ -60,11 +60,11 @@ enable_deb_src() {
 }
 
 # Builds one library from `apt-get source <package>` with CMake and the project's
-# toolchain file, unless its stamp shows it built already.
+# toolchain file, unless its stamp and its library show it built already.
 build_source_package() {
-  local package="$1"; shift
+  local package="$1" library="$2"; shift 2
   local stamp="$prefix/.stamp-$package"
-  [ -f "$stamp" ] && return
+  [ -f "$stamp" ] && [ -f "$prefix/lib/$library" ] && return
   local work version=""
   work="$(mktemp -d)"
   # Newest first; a mirror may list a version whose files it does not serve.
@@ -110,13 +110,13 @@ if [ ! -f "$prefix/lib/libpng16.a" ] || [ ! -f "$prefix/lib/libjpeg.a" ] \
   enable_deb_src
 fi
 
-build_source_package libpng1.6 \
+build_source_package libpng1.6 libpng16.a \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 
 # JUCE defines JPEG_INTERNALS, so jpeglib.h wants jpegint.h, which Debian's
 # libjpeg-dev installs as well.
 post_configure_hook=jpeg_always_define_boolean extra_headers=jpegint.h \
-build_source_package libjpeg-turbo \
+build_source_package libjpeg-turbo libjpeg.a \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
   -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DCMAKE_INSTALL_INCLUDEDIR="$prefix/include"
 
