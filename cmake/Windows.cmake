@@ -69,6 +69,12 @@ exec "@QX_WINE@" "$@"
   set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_WINE_LAUNCHER}")
 endif()
 
+# Wine shows the build machine's root as drive Z:, so an absolute path given
+# to a Windows program (an argument, a compiled-in path) is written Z:/...
+function(qx_wine_path out path)
+  set(${out} "Z:${path}" PARENT_SCOPE)
+endfunction()
+
 # GoogleTest for the target, built from the sources Debian's googletest ships
 # (the installed libraries are the build machine's). FindGTest takes a
 # configuration file first, so GTest_DIR points at one that adds the sources.
@@ -92,8 +98,9 @@ set(GTest_FOUND TRUE)
 endif()
 
 # `qx_windows_checks` builds what the Windows checks need and nothing more:
-# the bundle, the programs of the tools named in QX_WINDOWS_TOOLS and those of
-# the test groups configured (QX_TEST_GROUPS). Generators, benches and other
+# the bundle, the programs of the tools named in QX_WINDOWS_TOOLS, those of
+# the test groups configured (QX_TEST_GROUPS) and the targets listed in the
+# global property QX_WINDOWS_CHECK_DEPENDS. Generators, benches and other
 # tools are left out: the generators run in the native tree.
 set(QX_WINDOWS_TOOLS "host" CACHE STRING "Folders under tools/ whose programs are built for Windows")
 function(qx_collect_executables dir out)
@@ -125,7 +132,8 @@ function(qx_add_windows_checks_target)
     qx_collect_executables("${CMAKE_SOURCE_DIR}/tests" found)
     list(APPEND programs ${found})
   endif()
+  get_property(extra GLOBAL PROPERTY QX_WINDOWS_CHECK_DEPENDS)
   add_custom_target(qx_windows_checks)
-  add_dependencies(qx_windows_checks QX5T_VST3 ${programs})
+  add_dependencies(qx_windows_checks QX5T_VST3 ${programs} ${extra})
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qx_add_windows_checks_target)
