@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#if defined(_WIN32)
+ #include <malloc.h>
+#endif
 
 namespace
 {
@@ -31,9 +34,23 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
     const auto a = (std::size_t) alignment;
+   #if defined(_WIN32)
+    // The Windows C run-time has no aligned_alloc; its aligned blocks need _aligned_free.
+    if (void* p = _aligned_malloc (size == 0 ? 1 : size, a))
+   #else
     if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
+   #endif
         return p;
     throw std::bad_alloc();
+}
+
+void freeAligned (void* p) noexcept
+{
+   #if defined(_WIN32)
+    _aligned_free (p);
+   #else
+    std::free (p);
+   #endif
 }
 } // namespace
 
@@ -47,10 +64,10 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 #if defined(__GLIBC__)
 // JUCE's heap blocks go straight to malloc; count those too.
@@ -112,7 +129,12 @@ TEST (Realtime, TheCounterSeesAllocations)
         AllocationWindow window;
         leaked = new int (3);
         raw = malloc (16);
+       #if defined(__GLIBC__)
         EXPECT_GE (window.count(), 2);
+       #else
+        // Plain malloc is counted only where the C library lets it be replaced.
+        EXPECT_GE (window.count(), 1);
+       #endif
     }
     delete leaked;
     free (raw);
