@@ -21,6 +21,12 @@ int knobPosition (float value) noexcept
 }
 
 bool sameBits (EngineWord a, EngineWord b) noexcept { return a.i == b.i; }
+
+bool imageBuilt (const EngineHost& host) noexcept
+{
+    return host.tableSet != nullptr
+        && host.memory[(std::size_t) host.ioTableIndex + 4].i == host.engineIndex + word::workArea;
+}
 } // namespace
 
 EngineHost::EngineHost() = default;
@@ -46,6 +52,9 @@ int EngineHost::prepare (double sampleRate, int channels)
 
 void EngineHost::reset (float peakReduct, float gain, bool limit, bool power, int meter)
 {
+    if (tableSet == nullptr)
+        return; // nothing to build from before prepare()
+
     const auto& set = *tableSet;
     const auto e = engineIndex;
     Image m = memory.data();
@@ -122,6 +131,9 @@ void EngineHost::setParameters (float peakReduct, float gain, bool limit, bool p
 
 void EngineHost::pushParameters (float peakReduct, float gain, bool limit, bool power, int meter)
 {
+    if (tableSet == nullptr)
+        return;
+
     const auto& set = *tableSet;
     const auto e = engineIndex;
     Image m = memory.data();
@@ -211,7 +223,9 @@ void EngineHost::processFrame (float* frame)
     for (int c = 0; c < numChannels; ++c)
         floatAt (m, ioBase + c * blockSize + writePosition) = frame[c];
 
-    if (++writePosition == blockSize)
+    // Until reset() has built the image for the prepared geometry there is no
+    // engine to run (its rings would have no length): the queue stays silent.
+    if (++writePosition == blockSize && imageBuilt (*this))
     {
         notStarted = false;
         // The full chain runs while the power is on or the processed weight has

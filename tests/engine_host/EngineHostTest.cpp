@@ -240,3 +240,27 @@ TEST (EngineHostNeedle, ClampsTheNeedleWord)
         EXPECT_EQ (h.host.getNeedlePosition(), c.position);
     }
 }
+
+TEST (EngineHostLifecycle, StaysSilentUntilTheImageIsBuilt)
+{
+    EngineHost host;
+    host.reset (0.5f, 0.5f, false, true, 1);
+    host.setParameters (0.5f, 0.5f, false, true, 1);
+    float frame[2] = { 1.0f, 1.0f };
+    for (int k = 0; k < 100; ++k)
+    {
+        host.processFrame (frame);
+        EXPECT_EQ (frame[0], 0.0f);
+    }
+
+    // Prepared again for a new frame length but not yet reset: the old image does
+    // not fit the new geometry, so nothing runs.
+    host.prepare (44100.0, 2);
+    host.reset (0.5f, 0.5f, false, true, 1);
+    host.prepare (96000.0, 2);
+    for (int k = 0; k < 200; ++k)
+    {
+        host.processFrame (frame);
+        EXPECT_EQ (frame[0], 0.0f);
+    }
+}
