@@ -80,11 +80,28 @@ inline float refinedGain (const float* P, float numerator, float resistance) noe
     return f3 * (f2 * (f1 * (r * numerator)));
 }
 
-inline float polynomial (const float (&C)[gridTerms], float w) noexcept
+// Four lanes of single-precision words: each operation rounds every lane exactly
+// as the scalar operation would, so the lanes only save instructions. Used for
+// the four knees and the four polynomial evaluations of a frame.
+typedef float Float4 __attribute__ ((vector_size (16)));
+typedef std::int32_t Int4 __attribute__ ((vector_size (16)));
+
+inline Float4 broadcast (float x) noexcept { return Float4 { x, x, x, x }; }
+
+// Lanes of `ifTrue` where the mask is set, else of `otherwise`: a select, not a
+// jump that audio crossing the knee point would keep mispredicting.
+inline Float4 choose (Int4 mask, Float4 ifTrue, Float4 otherwise) noexcept
 {
-    float q = C[0];
+    return reinterpret_cast<Float4> ((reinterpret_cast<Int4> (ifTrue) & mask)
+                                     | (reinterpret_cast<Int4> (otherwise) & ~mask));
+}
+
+// Horner's scheme, word j of the row the coefficient of w^(9 - j).
+inline Float4 polynomial (const float (&C)[gridTerms], Float4 w) noexcept
+{
+    Float4 q = broadcast (C[0]);
     for (int j = 1; j < gridTerms; ++j)
-        q = (q * w) + C[j];
+        q = (q * w) + broadcast (C[j]);
     return q;
 }
 
@@ -181,14 +198,18 @@ inline float detect (const float* P, Lanes& l, int c, float e) noexcept
     const float a5 = std::fabs (y5);
     float d5 = a5 - P[55];
     d5 = d5 > P[56] ? d5 : P[56];
-    const float h = std::copysign ((a5 - P[58]) > 0.0f ? a5 + P[59] : d5 * (P[57] * d5), y5);
+    const float linear5 = a5 + P[59];
+    const float quadratic5 = d5 * (P[57] * d5);
+    const float h = std::copysign ((a5 - P[58]) > 0.0f ? linear5 : quadratic5, y5);
 
     const float y6 = biquad (P, section6, h, l.z61[c], l.z62[c]);
 
     const float a6 = std::fabs (y6);
     float d6 = a6 - P[65];
     d6 = d6 > P[66] ? d6 : P[66];
-    return (a6 - P[68]) > 0.0f ? P[69] + a6 : d6 * (P[67] * d6);
+    const float linear6 = P[69] + a6;
+    const float quadratic6 = d6 * (P[67] * d6);
+    return (a6 - P[68]) > 0.0f ? linear6 : quadratic6;
 }
 
 [[gnu::noinline]] void runModel (Image memory,
@@ -250,11 +271,13 @@ inline float detect (const float* P, Lanes& l, int c, float e) noexcept
 
             const float kA = gA * P[75];
             const float kB = P[75] * gB;
-            const auto knee = [&] (float v) noexcept
-            {
-                const float excess = v - P[76];
-                return excess > 0.0f ? (excess * kB) + (kA * P[76]) : kA * v;
-            };
+            // Knees of (main lane 0, main lane 1, side lane 0, side lane 1): gain A's
+            // slope up to the knee point, gain B's for the excess above it.
+            const Float4 v { m[0], m[1], s[0], s[1] };
+            const Float4 excess = v - broadcast (P[76]);
+            const Float4 above = (excess * broadcast (kB)) + broadcast (kA * P[76]);
+            const Float4 below = broadcast (kA) * v;
+            const Float4 knees = choose (excess > broadcast (0.0f), above, below);
 
             // Polynomial coefficients for this gain, shared by both lanes.
             const float g = P[77] > gA ? P[77] : gA;
@@ -276,13 +299,16 @@ inline float detect (const float* P, Lanes& l, int c, float e) noexcept
             for (int j = 0; j < gridTerms; ++j)
                 C[j] = (f * r1[j]) + (fBelow * r0[j]);
 
+            // Q(d * d) for the audio of both lanes, Q(a * a) for their detectors.
+            const Float4 swapped { knees[2], knees[3], knees[0], knees[1] };
+            const Float4 q4 = polynomial (C, swapped * swapped);
+            const Float4 products = ((q4 * knees) * broadcast (P[81])) * Float4 { P[23], P[23], P[21], P[21] };
+
             float y[2], q[2];
             for (int c = 0; c < 2; ++c)
             {
-                const float a = knee (m[c]);
-                const float d = knee (s[c]);
-                y[c] = ((polynomial (C, d * d) * a) * P[81]) * P[23];
-                const float e = ((P[22] * s[c]) + (((polynomial (C, a * a) * d) * P[81]) * P[21])) * P[24];
+                y[c] = products[c];
+                const float e = ((P[22] * s[c]) + products[2 + c]) * P[24];
                 q[c] = detect (P, l, c, e);
             }
 
