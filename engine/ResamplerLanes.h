@@ -1,10 +1,11 @@
 #pragma once
 
 // Four single-precision lanes for the resampler dot products: SSE where the
-// target has it (every x86-64 build), plain arrays elsewhere. The order of the
-// additions inside these sums is the kernels' own choice.
+// target has it (every x86-64 build), plain arrays elsewhere or when
+// QX_LANES_SCALAR is defined. Both forms add in the same order, so they give the
+// same bits; that order inside a dot product is the kernels' own choice.
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(QX_LANES_SCALAR)
  #include <emmintrin.h>
  #define QX_LANES_SSE 1
 #else
