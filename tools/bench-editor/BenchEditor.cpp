@@ -3,7 +3,9 @@
 // the same size), and prints the ratios.
 //
 //   qx-bench-editor                      run the benchmark
-//   qx-bench-editor --snapshot FILE W    write a PNG of the editor W pixels wide
+//   qx-bench-editor --snapshot FILE W [off]
+//                                        write a PNG of the editor W pixels wide
+//                                        (with "off": power switched off)
 
 #include "editor/Editor.h"
 #include "processor/Processor.h"
@@ -44,10 +46,23 @@ int main (int argc, char* argv[])
     Processor processor;
     auto editor = std::make_unique<Editor> (processor);
 
-    if (argc == 4 && juce::String (argv[1]) == "--snapshot")
+    if ((argc == 4 || argc == 5) && juce::String (argv[1]) == "--snapshot")
     {
         const int width = juce::String (argv[3]).getIntValue();
         editor->setSize (width, juce::roundToInt (width * 299.0 / 950.0));
+
+        if (argc == 5 && juce::String (argv[4]) == "off")
+            processor.parameters.getParameter ("power")->setValueNotifyingHost (0.0f);
+
+        // A running track: the needle off its rest and the tube warmed up.
+        processor.outputRms.store (0.05f);
+        processor.needlePosition.store (0.55f);
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            processor.blockCounter.fetch_add (1);
+            editor->timerCallback();
+            juce::Thread::sleep (16);
+        }
         const auto image = render (*editor);
         juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
         file.deleteFile();
@@ -65,8 +80,9 @@ int main (int argc, char* argv[])
 
         const double baseline = medianMicroseconds (40, [&] {
             juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale ((float) width / 950.0f).translated (0.0f, 36.0f * (float) width / 950.0f));
             g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.drawImage (panel, 0, 0, width, height, 0, 0, panel.getWidth(), panel.getHeight());
+            g.drawImage (panel, 0, 0, 950, 263, 0, 0, panel.getWidth(), panel.getHeight());
         });
         const double full = medianMicroseconds (40, [&] {
             juce::Graphics g (target);
