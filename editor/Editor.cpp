@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/Fonts.h"
+#include "editor/ParameterSnapshot.h"
 #include "editor/NamedResources.h"
 #include "processor/Processor.h"
 
@@ -65,6 +66,10 @@ Editor::Editor (Processor& processorToEdit)
     const auto buttons = toolbarButtons();
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setComponentID (toolbarLayout[i].componentId);
+    connectToolbarActions();
+
+    // Opening the editor adds the A/B slots to the saved state.
+    getComparisonTree (audioProcessor);
 
     const int width = loadSavedEditorWidth();
     setSize (width, juce::roundToInt (width * 299.0 / 950.0));
@@ -101,22 +106,6 @@ float Editor::getPlainValue (const char* parameterId) const
     if (auto* value = audioProcessor.parameters.getRawParameterValue (parameterId))
         return value->load();
     return 0.0f;
-}
-
-juce::File Editor::getUiSettingsFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("QX Audio/QX-5T/UI.xml");
-}
-
-int Editor::loadSavedEditorWidth()
-{
-    int width = logicalWidth;
-
-    if (auto xml = juce::parseXML (getUiSettingsFile()))
-        width = xml->getIntAttribute ("width", logicalWidth);
-
-    return juce::jlimit (minimumWidth, maximumWidth, width);
 }
 
 void Editor::drawFilmstripFrame (juce::Graphics& g, const juce::Image& strip, int x, int y, int w, int h,

@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 
+#include "editor/ParameterSnapshot.h"
 #include "processor/Processor.h"
 
 namespace
@@ -70,6 +71,12 @@ void Editor::setParameterValue (const juce::String& parameterId, float plainValu
     }
 
     repaint();
+}
+
+void Editor::selectSlot (int slot)
+{
+    switchToSlot (audioProcessor, slot);
+    timerCallback();
 }
 
 void Editor::hidePresetWindowIfMoved()
@@ -222,8 +229,7 @@ void Editor::timerCallback()
     }
 
     inputButton.setToggleState (getPlainValue ("master_bypass") < 0.5f, juce::dontSendNotification);
-    const int slot = juce::jlimit (0, 1, (int) audioProcessor.parameters.state.getChildWithName ("Comparison")
-                                                    .getProperty ("active", 0));
+    const int slot = getActiveSlot (audioProcessor);
     slotAButton.setToggleState (slot == 0, juce::dontSendNotification);
     slotBButton.setToggleState (slot == 1, juce::dontSendNotification);
 

@@ -19,6 +19,8 @@ struct EditorTestAccess
     static juce::RangedAudioParameter* dragParameter (Editor& e) { return e.dragParameter; }
     static juce::TextButton& presetButton (Editor& e) { return e.presetButton; }
     static juce::TextButton& inputButton (Editor& e) { return e.inputButton; }
+    static juce::TextButton& slotButton (Editor& e, int slot) { return slot == 0 ? e.slotAButton : e.slotBButton; }
+    static juce::DocumentWindow* presetWindow (Editor& e) { return e.presetWindow.get(); }
     static std::array<juce::TextButton*, 9> buttons (Editor& e) { return e.toolbarButtons(); }
 };
 
@@ -136,8 +138,8 @@ struct Environment : ::testing::Environment
     {
         configFolder = juce::File::createTempFile ("qx-editor-tests");
         configFolder.createDirectory();
+        setenv ("QX5T_FOLDER_ROOT", configFolder.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", configFolder.getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", configFolder.getFullPathName().toRawUTF8(), 1);
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 

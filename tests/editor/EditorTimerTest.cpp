@@ -194,8 +194,42 @@ TEST_F (EditorTimer, WritesThePresetNameAndToggleStates)
     EXPECT_EQ (Access::presetButton (*editor).getButtonText(), "Vocal Leveler");
     EXPECT_FALSE (Access::inputButton (*editor).getToggleState());
 
+    // Slot buttons follow the active slot; selecting one refreshes at once.
+    EXPECT_TRUE (Access::slotButton (*editor, 0).getToggleState());
+    EXPECT_FALSE (Access::slotButton (*editor, 1).getToggleState());
+    editor->selectSlot (1);
+    EXPECT_FALSE (Access::slotButton (*editor, 0).getToggleState());
+    EXPECT_TRUE (Access::slotButton (*editor, 1).getToggleState());
+
     // The name is compared with case.
     processor.parameters.state.setProperty ("presetName", "vocal leveler", nullptr);
     editor->timerCallback();
     EXPECT_EQ (Access::presetButton (*editor).getButtonText(), "vocal leveler");
+}
+
+// The preset window sits beside the editor; once the editor moves or changes
+// size it would be out of place, so it is hidden.
+TEST_F (EditorTimer, MovingOrResizingHidesThePresetWindow)
+{
+    editor->setCachedComponentImage (nullptr);
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (400, 300);
+
+    const auto show = [this] {
+        editor->togglePresetWindow();
+        ASSERT_NE (Access::presetWindow (*editor), nullptr);
+        ASSERT_TRUE (Access::presetWindow (*editor)->isVisible());
+    };
+
+    show();
+    editor->timerCallback();
+    EXPECT_TRUE (Access::presetWindow (*editor)->isVisible());
+    editor->setTopLeftPosition (420, 300);
+    EXPECT_FALSE (Access::presetWindow (*editor)->isVisible());
+
+    show();
+    resize (*editor, 1200);
+    EXPECT_FALSE (Access::presetWindow (*editor)->isVisible());
+
+    editor->removeFromDesktop();
 }
