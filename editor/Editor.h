@@ -58,6 +58,8 @@ public:
     void showAboutWindow();
     void importPresetFiles (const juce::FileChooser& chooser);
     void copyToClipboard();
+    // Gives the nine toolbar buttons their click handlers; called once by the constructor.
+    void connectToolbarActions();
 
     // "QX Audio/QX-5T/UI.xml" in the user's application-data folder and the
     // saved default width read from it (950 when missing, clamped to 713..1900).

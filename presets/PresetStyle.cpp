@@ -53,6 +53,12 @@ juce::Image Style::getToolbarImage (const char* resourceName)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+int Style::toolbarCapWidth (int buttonHeight)
+{
+    // buttonHeight / 11 is never exactly halfway between two integers.
+    return juce::jmax (1, juce::roundToInt ((double) buttonHeight / 11.0));
+}
+
 void Style::drawThreeSlice (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, int cap)
 {
     if (! image.isValid())
@@ -78,10 +84,8 @@ void Style::drawButtonBackground (juce::Graphics& g, juce::Button& button, const
         if (id == "previous-preset" || id == "next-preset" || id == "more" || id == "preset-browser")
             return;
 
-        const int h = button.getHeight();
-        const int cap = juce::jmax (1, juce::roundToInt ((double) h / 11.0));
         drawThreeSlice (g, getToolbarImage (backgroundImageName (id, highlighted || down)),
-                        button.getLocalBounds(), cap);
+                        button.getLocalBounds(), toolbarCapWidth (button.getHeight()));
         return;
     }
 

@@ -23,6 +23,9 @@ public:
     // units at each end, the rest stretched over the middle.
     static void drawThreeSlice (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, int cap);
 
+    // The end-cap width of a toolbar button this many pixels high.
+    static int toolbarCapWidth (int buttonHeight);
+
     // The toolbar image of that resource name, decoded once through the image cache.
     static juce::Image getToolbarImage (const char* resourceName);
 };

@@ -1,6 +1,6 @@
 #include "KnobScale.h"
 
-juce::String knobTextFromValue (float value, int maximumLength);
+#include "processor/ParameterTexts.h"
 
 namespace skin
 {

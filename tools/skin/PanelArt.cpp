@@ -40,17 +40,17 @@ void drawKnobScale (juce::Graphics& g, P centre, const juce::String& title)
         if (mark.major)
         {
             const bool word = mark.label == "Min" || mark.label == "Max";
-            drawEngravedAt (g, mark.label, polar (centre, word ? 58.0f : 57.0f, angle), word ? 7.0f : 7.5f);
+            drawEngravedAt (g, mark.label, polar (centre, word ? 59.0f : 58.0f, angle), word ? 7.5f : 8.5f);
         }
     }
 
-    drawEngravedAt (g, title, centre.translated (0.0f, 62.0f), 9.0f);
+    drawEngravedAt (g, title, centre.translated (0.0f, 63.0f), 10.0f);
 }
 
 void drawToggleLabels (juce::Graphics& g, P centre, const char* up, const char* down, const char* title)
 {
-    drawEngravedAt (g, up, centre.translated (0.0f, -35.0f), 7.5f);
-    drawEngravedAt (g, down, centre.translated (0.0f, 37.0f), 7.5f);
+    drawEngravedAt (g, up, centre.translated (0.0f, -35.0f), 8.5f);
+    drawEngravedAt (g, down, centre.translated (0.0f, 37.0f), 8.5f);
 
     if (title != nullptr)
         drawEngravedAt (g, title, centre.translated (0.0f, 49.0f), 8.5f);
@@ -77,9 +77,9 @@ void drawMixKnob (juce::Graphics& g)
                     i % 5 == 0 ? 0.9f : 0.6f);
     }
 
-    drawEngravedAt (g, "DRY", polar (mixCentre, 19.0f, mixSweepStart).translated (-2.0f, 2.0f), 5.5f);
-    drawEngravedAt (g, "WET", polar (mixCentre, 19.0f, mixSweepStart + mixSweep).translated (2.0f, 2.0f), 5.5f);
-    drawEngravedAt (g, "MIX", mixCentre.translated (0.0f, 21.0f), 8.0f);
+    drawEngravedAt (g, "DRY", polar (mixCentre, 20.0f, mixSweepStart).translated (-3.0f, 3.0f), 6.5f);
+    drawEngravedAt (g, "WET", polar (mixCentre, 20.0f, mixSweepStart + mixSweep).translated (3.0f, 3.0f), 6.5f);
+    drawEngravedAt (g, "MIX", mixCentre.translated (0.0f, 24.0f), 8.5f);
 
     const auto face = juce::Rectangle<float> (mixRadius * 2.0f, mixRadius * 2.0f).withCentre (mixCentre);
     g.setColour (juce::Colour (0x50000000));
@@ -111,7 +111,7 @@ void drawMeterSelectorLabels (juce::Graphics& g)
         g.drawLine ({ polar (meterSwitchCentre, 43.0f, angle), polar (meterSwitchCentre, 47.0f, angle) }, 1.1f);
     }
 
-    drawEngraved (g, "METER", { 850.0f, 84.0f, 80.0f, 12.0f }, 8.5f);
+    drawEngraved (g, "METER", { 850.0f, 83.0f, 80.0f, 12.0f }, 9.5f);
 }
 
 void drawMeterBezel (juce::Graphics& g)
@@ -180,8 +180,8 @@ void drawMeterFace (juce::Graphics& g, bool lit)
         const bool hot = mark.position > vuZero;
         g.setColour (hot ? red : ink);
         g.drawLine ({ polar (needlePivot, 56.5f, angle), polar (needlePivot, 63.0f, angle) }, 0.9f);
-        g.setFont (labelFont (6.5f, false));
-        const auto at = polar (needlePivot, 70.0f, angle);
+        g.setFont (labelFont (7.0f, false));
+        const auto at = polar (needlePivot, 71.0f, angle);
         const juce::String text = (hot ? "+" : (mark.position < vuZero ? "-" : "")) + juce::String (mark.label);
         g.drawText (text, juce::Rectangle<float> (20.0f, 8.0f).withCentre (at), juce::Justification::centred, false);
     }
@@ -246,7 +246,7 @@ void drawPanel (juce::Graphics& g)
     drawKnobScale (g, peakCentre, "PEAK REDUCTION");
     drawToggleLabels (g, modeCentre, "LIMIT", "COMP", nullptr);
     drawToggleLabels (g, powerCentre, "ON", "OFF", nullptr);
-    drawEngraved (g, "POWER", { 838.0f, 172.0f, 80.0f, 12.0f }, 8.5f, juce::Justification::centredLeft);
+    drawEngraved (g, "POWER", { 836.0f, 172.0f, 80.0f, 12.0f }, 9.5f, juce::Justification::centredLeft);
     drawMixKnob (g);
     drawMeterSelectorLabels (g);
 

@@ -42,8 +42,8 @@ const juce::Rectangle<float> meterWindow { 394.0f, 72.0f, 162.0f, 78.0f };
 const juce::Rectangle<float> needleArea { 404.0f, 99.0f, 142.0f, 51.0f };
 const P needlePivot { 475.0f, 162.0f };
 constexpr float needleLength = 62.0f;
-constexpr float needleSweepStart = -50.0f * degrees;
-constexpr float needleSweep = 100.0f * degrees;
+constexpr float needleSweepStart = -55.0f * degrees;
+constexpr float needleSweep = 110.0f * degrees;
 inline float needleAngle (float position) { return needleSweepStart + needleSweep * position; }
 
 // The tube, drawn stretched into this rectangle over a window in the plate.
