@@ -1,0 +1,117 @@
+#pragma once
+
+// The design constants from which the whole numerical table block is computed.
+// Rates are per second unless said; "model rate" is the engine's internal rate
+// (the base rate times the oversampling factor: 176.4 or 192 kHz in every set).
+namespace tabledesign::design
+{
+// --- Resampler sets (cutoff as a fraction of the model rate) -----------------
+// Fourfold: -6 dB at 0.13 (22.9 kHz at 44.1): flat to 20.4 kHz, ~100 dB from
+// 25.5 kHz, so the image of a 15 kHz tone (29.1 kHz) is buried.
+inline constexpr double up4Cutoff = 0.13;
+inline constexpr double up4Beta = 10.0;
+// Twofold: -6 dB at the base Nyquist (0.25); ~90 dB stop band, flat to 43 kHz at 96 kHz.
+inline constexpr double up2Cutoff = 0.25;
+inline constexpr double up2Beta = 9.0;
+// Onefold: a gentle low-pass at 0.4 (70 kHz) that leaves the audio band untouched.
+inline constexpr double up1Cutoff = 0.4;
+inline constexpr double up1Beta = 6.0;
+
+// --- Filter sections ---------------------------------------------------------
+// Input and model-rate output high-passes (Hz, Butterworth): block DC, including
+// the offset the asymmetric output curve creates, with < 0.05 dB loss at 20 Hz.
+inline constexpr double dcBlockHz = 3.0;
+// Model-rate low-pass before the output curve (Hz): keeps ultrasonic content out
+// of the saturation while staying flat (< 0.3 dB) to 40 kHz.
+inline constexpr double outputLowPassHz = 80000.0;
+// Needle ballistics: critically damped (Q 0.5) low-pass at 3.5 Hz, which rises to
+// 99 % in about 300 ms like a VU meter; zero-frequency gain 0.07406 maps the "GR"
+// reading of an idle engine to the needle's rest at 0.599.
+inline constexpr double ballisticsHz = 3.5;
+inline constexpr double ballisticsQ = 0.5;
+inline constexpr double ballisticsDcGain = 0.07406;
+
+// --- Detector ---------------------------------------------------------------
+// Bass weighting of the detector (the reference model's x + 0.5 * LP300(x)):
+// a shelf of +3.5 dB below 300 Hz, combined with a 20 Hz high-pass so the cells
+// never see DC.
+inline constexpr double detectorShelfHz = 300.0;
+inline constexpr double detectorShelfLift = 0.5;
+inline constexpr double detectorHighPassHz = 20.0;
+// Clamp of the weighted detector (linear): only a safety bound for transients.
+inline constexpr double detectorClamp = 4.0;
+// Gain in front of the dead-zone rectifier (linear): the detector clamp at 1.0
+// then sits this far above the rectifier's threshold of 1.0, which bounds the
+// largest reduction like the reference surface's maximum.
+inline constexpr double rectifierDrive = 6.0;
+// Envelope smoothing after the dead-zone rectifier: critically damped low-pass
+// (Hz) and its gain into the square-law rectifier.
+inline constexpr double envelopeHz = 40.0;
+inline constexpr double envelopeGain = 2.0;
+
+// --- Photocells ---------------------------------------------------------------
+// Light-to-resistance slope (per unit light): at 10 dB of reduction the light is
+// 2.16 / slope, which sets the fast cell's charging time to ~6 ms.
+inline constexpr double lightSlope = 60.0;
+// Static loop gain (slope * drive scale) of the drive-to-gain law.
+inline constexpr double loopGain = 40.0;
+// Fast cell: charge rate per unit light and discharge time (51.5 ms).
+inline constexpr double cellAChargePerSecond = 0.0248 * 176400.0;
+inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
+// Slow cell: charge rate per unit light and discharge time (0.8 s): the slow
+// second stage of the release.
+inline constexpr double cellBChargePerSecond = 0.0083 * 176400.0;
+inline constexpr double cellBDischargeSeconds = 1.0 / (7.1e-6 * 176400.0);
+// Share of the light that the fast cell carries (the reference model's fast
+// weight of about 0.74 to 0.94).
+inline constexpr double fastCellShare = 0.8;
+// Gain at rest: the largest float below 1, so that the idle gain under the
+// model core's rounding toward zero is steady.
+inline constexpr float restGain = 0.99999994f;
+
+// --- Audio path ---------------------------------------------------------------
+// Model product gain and fixed output gain: their product (0.61) cancels the
+// gain curve's +4.3 dB over the reference model's knob table; the output gain
+// of 1.62 puts the curve's ceiling (1.01) at the reference saturation's 1.636.
+inline constexpr double productGain = 0.376;
+inline constexpr double outputGain = 1.62;
+// Third-order colour of the audio polynomial: Q(w) = 1 + colour * w gives about
+// 0.1 % third harmonic at -10 dBFS.
+inline constexpr double colour = 0.04;
+// Output curve: slope 1 at 0, bending toward +1.0433 / -1.2918 with the reference
+// saturation's exponent; its ends (at inputs 1.4612 and -3.882) come out at about
+// 1.01 and -1.29.
+inline constexpr double curveExponent = 5.084301514658171;
+inline constexpr double curveCeilingPositive = 1.0433;
+inline constexpr double curveCeilingNegative = 1.2918;
+
+// --- Peak Reduct law -----------------------------------------------------------
+// Detector gain at the default position (linear) and its slope (dB per unit of
+// knob travel); no detector drive at or below 0.05, full law from 0.1, flat above
+// 0.95, like the reference surface's rows.
+inline constexpr double detectorGainAtDefault = 2.0;
+inline constexpr double defaultPeakReduct = 0.2774658203125;
+inline constexpr double thresholdSlopeDb = 53.5;
+inline constexpr double knobSilentBelow = 0.05;
+inline constexpr double knobFullFrom = 0.1;
+inline constexpr double knobFlatAbove = 0.95;
+
+// --- Gain knob curve -------------------------------------------------------------
+// Anchor points (knob position, linear gain). Position 1774 holds the floor; the
+// curve jumps to gainFloorDb at 1775 (where the knob scale passes 0) and is straight
+// in dB up to the reference table's steep rise between 0.09 and 0.10 (2949 and
+// 3277, its values times the +4.3 dB offset); from there on a monotone cubic in dB
+// runs through the fixed points.
+struct GainAnchor
+{
+    int position;
+    float gain;
+};
+inline constexpr double gainFloorDb = -120.0;
+inline constexpr GainAnchor gainAnchors[] = {
+    { 1774, 1.2589254e-23f }, { 2949, 1.3551e-4f },  { 3277, 0.13092f },    { 4000, 0.27049f },
+    { 9092, 2.245143f },     { 10547, 3.1317985f }, { 16384, 8.7096357f }, { 24000, 47.182629f },
+    { 30994, 125.89254f },
+};
+inline constexpr int firstCubicAnchor = 2;
+} // namespace tabledesign::design
