@@ -2,9 +2,14 @@
 # cmake/toolchains/mingw-w64-x86_64.cmake). Only the plug-in and the test host
 # are built for the target; the build-time generators of the embedded assets
 # run on the build machine, in a native build tree of the same sources.
+# QX5T_VST3_LOAD_PATH: what a test hands to JUCE's VST3 hosting to load the
+# built plug-in. JUCE takes the bundle folder on Linux; on Windows it takes the
+# module inside the bundle, written as Wine shows it (drive Z: is the root).
 if(NOT (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows"))
+  set(QX5T_VST3_LOAD_PATH "$<TARGET_FILE_DIR:QX5T>/VST3/QX-5T.vst3")
   return()
 endif()
+set(QX5T_VST3_LOAD_PATH "Z:$<TARGET_FILE:QX5T_VST3>")
 
 set(QX_NATIVE_BUILD_DIR "${CMAKE_SOURCE_DIR}/build" CACHE PATH
   "Native build tree of the same sources, whose generators make the embedded assets")

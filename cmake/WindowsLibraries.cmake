@@ -15,3 +15,8 @@ target_include_directories(qx_system_libraries INTERFACE
 # libpng needs zlib after it on the link line.
 target_link_libraries(qx_system_libraries INTERFACE
   "${QX_MINGW_LIB_png16}" "${QX_MINGW_LIB_jpeg}" "${QX_MINGW_LIB_z}")
+
+# Tools that link the system libraries by their pkg-config target name still
+# configure in this tree (only the plug-in and the test programs are built here).
+add_library(PkgConfig::QX_SYSLIBS INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::QX_SYSLIBS INTERFACE qx_system_libraries)

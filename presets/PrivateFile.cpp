@@ -18,6 +18,11 @@ bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxB
 
 bool PrivateFile::replaceWithText (const juce::File& file, const juce::String& text)
 {
+    // Replacing moves the new file over the old name; a folder there is never
+    // replaced (ReplaceFile's handling of one is not to be relied on).
+    if (file.isDirectory())
+        return false;
+
     juce::TemporaryFile temporary (file);
     return temporary.getFile().replaceWithText (text, false, false, nullptr)
         && temporary.overwriteTargetFileWithTemporary();

@@ -258,6 +258,8 @@ TEST_F (ClipboardTest, SizeLimitIs65536Bytes)
     EXPECT_TRUE (pasteFromClipboard (target));
 }
 
+#if ! JUCE_WINDOWS
+// Links, owners and modes of a shared POSIX temporary folder.
 TEST_F (ClipboardTest, PlantedLinksAndForeignFilesAreNotRead)
 {
     // Another account can place these in a shared temporary folder.
@@ -287,6 +289,7 @@ TEST_F (ClipboardTest, PlantedLinksAndForeignFilesAreNotRead)
     ASSERT_EQ (::stat (getClipboardFile().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0077, 0u) << "the clipboard is private to its user";
 }
+#endif
 
 TEST_F (ClipboardTest, FailedCopyKeepsWhatWasThere)
 {

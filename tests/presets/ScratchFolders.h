@@ -15,12 +15,20 @@ protected:
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                    .getNonexistentChildFile ("qx5t-test-", "", false);
         ASSERT_TRUE (root.createDirectory().wasOk());
+       #if JUCE_WINDOWS
+        _putenv_s ("QX5T_FOLDER_ROOT", root.getFullPathName().toRawUTF8());
+       #else
         ::setenv ("QX5T_FOLDER_ROOT", root.getFullPathName().toRawUTF8(), 1);
+       #endif
     }
 
     void TearDown() override
     {
+       #if JUCE_WINDOWS
+        _putenv_s ("QX5T_FOLDER_ROOT", ""); // an empty value removes it
+       #else
         ::unsetenv ("QX5T_FOLDER_ROOT");
+       #endif
         root.deleteRecursively (false);
     }
 
