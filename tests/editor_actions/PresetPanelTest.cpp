@@ -224,8 +224,10 @@ TEST_F (PresetPanelTest, SaveDialogRefusesEmptyNameAndSavesTheCurrentSettings)
     EXPECT_TRUE (buttonWithText ("RENAME").isEnabled());
     EXPECT_EQ (presetChanges, 1);
 
+    const int row = rowNamed ("Fresh Take");
+    ASSERT_GE (row, 0);
     PresetStore store (getUserPresetFolder());
-    const auto entry = panel->getEntries()[(size_t) rowNamed ("Fresh Take")];
+    const auto entry = panel->getEntries()[(size_t) row];
     processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (store.loadPreset (entry, processor).wasOk());
     EXPECT_FLOAT_EQ (valueOf ("gain"), 0.25f);
