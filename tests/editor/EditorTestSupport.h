@@ -130,6 +130,15 @@ inline juce::int64 difference (const juce::Image& a, const juce::Image& b, juce:
     return sum;
 }
 
+inline void setEnvironmentVariable (const char* name, const juce::String& value)
+{
+#if JUCE_WINDOWS
+    _putenv_s (name, value.toRawUTF8());
+#else
+    setenv (name, value.toRawUTF8(), 1);
+#endif
+}
+
 // A process-wide JUCE environment with the UI settings folder moved to a
 // private temporary folder, so that no test reads or writes the user's own.
 struct Environment : ::testing::Environment
@@ -138,8 +147,7 @@ struct Environment : ::testing::Environment
     {
         configFolder = juce::File::createTempFile ("qx-editor-tests");
         configFolder.createDirectory();
-        setenv ("QX5T_FOLDER_ROOT", configFolder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", configFolder.getFullPathName().toRawUTF8(), 1);
+        setEnvironmentVariable ("QX5T_FOLDER_ROOT", configFolder.getFullPathName());
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
