@@ -1,5 +1,7 @@
 #include "processor/Processor.h"
 
+#include "editor/Editor.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
@@ -54,7 +56,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
