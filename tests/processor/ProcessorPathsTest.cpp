@@ -89,6 +89,19 @@ TEST (ProcessorPaths, FullMixIsExactlyTheEngineOutput)
     }
 }
 
+TEST (ProcessorPaths, WithoutATableSetTheInputPassesAlignedWithTheLatency)
+{
+    // Never prepared, so the engine holds no table set and must not run.
+    auto p = makeProcessor (0.0);
+    ASSERT_FALSE (p->engine.hasTableSet());
+    const auto in = testSignal (2, 600);
+    const auto out = run (*p, in, 128);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 600; ++i)
+            ASSERT_EQ (out[(size_t) c][(size_t) i], i < 87 ? 0.0f : in[(size_t) c][(size_t) (i - 87)]) << i;
+    EXPECT_EQ (p->getLatencySamples(), 87);
+}
+
 TEST (ProcessorPaths, MixChangeRampsLinearlyOverTenMilliseconds)
 {
     // Gain at its minimum makes the model's output practically silent (-81.7 dB),
