@@ -188,7 +188,9 @@ TEST (ProcessorPaths, EmptyBlockCountsAndKeepsOrClearsTheLevel)
         const float rms = p->outputRms.load();
         const auto blocks = p->blockCounter.load();
         if (! zeroLatency)
+        {
             ASSERT_GT (rms, 0.0f);
+        }
 
         juce::AudioBuffer<float> empty (2, 0);
         juce::MidiBuffer midi;

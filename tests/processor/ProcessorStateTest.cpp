@@ -189,7 +189,9 @@ TEST (ProcessorState, NonNumericValuesInAChunkStayInRange)
             EXPECT_LE (plain, 2.0f) << id << " from '" << v << "'";
         }
         if (juce::String (v).equalsIgnoreCase ("nan"))
+        {
             EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.4f);    // kept, not replaced by NaN
+        }
         const auto out = run (*p, testSignal (2, 512), 512);
         for (const auto& ch : out)
             for (float s : ch)
