@@ -143,6 +143,10 @@ void Processor::parameterChanged (const juce::String&, float newValue)
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // After a long silence the engine's cell states decay into subnormal
+    // numbers, which make the model core several times slower for good;
+    // flushing them to zero changes only results that would be subnormal.
+    const juce::ScopedNoDenormals noDenormals;
     blockCounter.fetch_add (1);
     syncLatencyMode();
 
