@@ -1,31 +1,48 @@
-// TEMPORARY stand-in for the engine host: it selects the geometry of the six
-// table sets and runs the frame queue, but its "pipeline" only copies the input
-// frame to the output frame. The real engine replaces this file.
 #include "engine/EngineHost.h"
+
+#include "engine/EngineTables.h"
+#include "engine/EngineWords.h"
+#include "engine/Pipeline.h"
 
 #include <algorithm>
 #include <cmath>
 
-struct EngineTableSet
-{
-    int sampleRate, blockSize, latencySamples;
-};
+using namespace engine;
 
 namespace
 {
-constexpr EngineTableSet temporarySets[] = {
-    { 44100, 32, 87 }, { 48000, 32, 87 }, { 88200, 64, 119 },
-    { 96000, 64, 119 }, { 176400, 64, 152 }, { 192000, 64, 152 },
-};
 constexpr int ioBase = 32768;
+
+// Knob value 0..1 to a table position 0..32768; NaN gives 0.
+int knobPosition (float value) noexcept
+{
+    const float clamped = value >= 0.0f ? std::min (value, 1.0f) : 0.0f;
+    return std::clamp ((int) (clamped * 32768.0f), 0, 32768);
 }
+
+bool sameBits (EngineWord a, EngineWord b) noexcept { return a.i == b.i; }
+
+bool imageBuilt (const EngineHost& host) noexcept
+{
+    return host.tableSet != nullptr
+        && host.memory[(std::size_t) host.ioTableIndex + 4].i == host.engineIndex + word::workArea;
+}
+} // namespace
 
 EngineHost::EngineHost() = default;
 
 int EngineHost::prepare (double sampleRate, int channels)
 {
-    const EngineTableSet* best = &temporarySets[0];
-    for (const auto& set : temporarySets)
+    return prepare (EngineTables::getInstance(), sampleRate, channels);
+}
+
+int EngineHost::prepare (const EngineTables& store, double sampleRate, int channels)
+{
+    tables = &store;
+    const auto& sets = store.sets;
+
+    const EngineTableSet* best = &sets.front();
+    for (const auto& set : sets)
         if (std::abs (set.sampleRate - sampleRate) < std::abs (best->sampleRate - sampleRate))
             best = &set;
 
@@ -41,10 +58,73 @@ int EngineHost::prepare (double sampleRate, int channels)
 
 void EngineHost::reset (float peakReduct, float gain, bool limit, bool power, int meter)
 {
+    if (tableSet == nullptr)
+        return; // nothing to build from before prepare()
+
+    const auto& set = *tableSet;
+    const auto e = engineIndex;
+    Image m = memory.data();
+
     memory.fill (EngineWord { 0.0f });
+
+    const std::int32_t io[6] = { ioBase, numChannels == 2 ? ioBase + blockSize : ioBase,
+                                 ioBase + 2 * blockSize, ioBase + 3 * blockSize,
+                                 e + word::workArea, e + word::filterBankRecord };
+    std::copy (io, io + 6, intsAt (m, ioTableIndex));
+
+    const std::int32_t context[][2] = { { 0, 5850 }, { 22, 4164 }, { 23, 4388 }, { 24, 4500 }, { 130, 1636 }, { 132, 3652 } };
+    for (const auto& [s, t] : context)
+        intAt (m, contextIndex + s) = e + t;
+
+    intAt (m, e + word::channelCount) = numChannels;
+    intAt (m, e + word::channelCountCopy) = numChannels;
+    intAt (m, e + word::sampleRate) = set.sampleRate;
+    floatAt (m, e + word::gainPair) = 1.0f;
+    floatAt (m, e + word::gainPair + 1) = 1.0f;
+    intAt (m, e + word::processingFlag) = power ? 1 : 0;
+
+    const std::int32_t pointers[][2] = { { 66, 96 }, { 67, 242 }, { 68, 1636 }, { 69, 274 }, { 71, 316 },
+                                         { 72, 582 }, { 73, 848 }, { 74, 1370 }, { 75, 4592 }, { 76, 5722 },
+                                         { 78, 3652 }, { 84, 1642 }, { 85, 1652 }, { 86, 2642 }, { 87, 2652 } };
+    for (const auto& [s, t] : pointers)
+        intAt (m, e + s) = e + t;
+
+    const auto u = set.resamplerSetup[0][2].i;
+    floatAt (m, e + word::oversamplingFloat) = (float) u;
+    intAt (m, e + word::constant2948) = 2948;
+    intAt (m, e + word::outputOffset) = (u - 1) * numChannels;
+
+    std::copy (set.curveSetup, set.curveSetup + 3, m + e + word::curveRecord + 1);
+    std::copy (set.parameterBank, set.parameterBank + EngineTableSet::bankWords, m + e + word::bank);
+    std::copy (set.smoothingSetup, set.smoothingSetup + 4, m + e + word::smoothingRecord);
+    intAt (m, e + word::smoothingRecord + 4) = -1;
+
+    const std::int32_t records[4] = { word::resamplerRecord1, word::resamplerRecord2, word::resamplerRecord3, word::resamplerRecord4 };
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto r = e + records[k];
+        const auto* abcd = set.resamplerSetup[k];
+        auto ring = abcd[1].i;
+        if (numChannels == 1)
+            ring = k < 2 ? (u >= 2 ? (ring - 4) / 2 + 4 : ring / 2) : ring / 2;
+
+        intAt (m, r + ResamplerConfig::data_index) = r + ResamplerConfig::size;
+        intAt (m, r + ResamplerConfig::position) = 0;
+        intAt (m, r + ResamplerConfig::frame_length) = blockSize;
+        intAt (m, r + ResamplerConfig::tap_count) = abcd[0].i;
+        intAt (m, r + ResamplerConfig::ring_length) = ring;
+        intAt (m, r + ResamplerConfig::factor) = abcd[2].i;
+        intAt (m, r + ResamplerConfig::coefficient_index) = abcd[3].i != 0 ? e + abcd[3].i : 0;
+        intAt (m, r + ResamplerConfig::channels_minus_one) = numChannels - 1;
+    }
+
+    std::copy (set.dataBlock, set.dataBlock + EngineTableSet::dataWords, m + e + word::dataBlock);
+
     cachedPeakPosition = cachedGainPosition = cachedLimit = cachedPower = cachedMeter = -1;
     notStarted = true;
     pushParameters (peakReduct, gain, limit, power, meter);
+    std::copy (m + e + word::bank, m + e + word::bank + word::smoothedSlots, m + e + word::pendingBank);
+
     readPosition = blockSize;
     writePosition = 0;
     maxBlockSize = 0;
@@ -55,34 +135,121 @@ void EngineHost::setParameters (float peakReduct, float gain, bool limit, bool p
     pushParameters (peakReduct, gain, limit, power, meter);
 }
 
-void EngineHost::pushParameters (float, float, bool, bool, int) {}
+void EngineHost::pushParameters (float peakReduct, float gain, bool limit, bool power, int meter)
+{
+    if (tableSet == nullptr)
+        return;
+
+    const auto& set = *tableSet;
+    const auto e = engineIndex;
+    Image m = memory.data();
+    bool changed = false;
+
+    // Slots below 32 are smoothed once the engine runs: the host proposes them in
+    // the pending bank and the pipeline ramps P towards them.
+    auto write = [&] (int s, EngineWord v)
+    {
+        auto& target = m[e + (notStarted || s >= word::smoothedSlots ? word::bank : word::pendingBank) + s];
+        if (! sameBits (target, v))
+        {
+            target = v;
+            if (s < word::smoothedSlots)
+                changed = true;
+        }
+    };
+    auto writeFloat = [&] (int s, float v) { EngineWord w; w.f = v; write (s, w); };
+
+    const int h = knobPosition (peakReduct);
+    if (h != cachedPeakPosition)
+    {
+        const auto n = (std::size_t) set.numCoefficients;
+        const int* row = set.coefficientRows.data() + (std::size_t) h * n;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            EngineWord w;
+            w.i = row[i];
+            write (set.coefficientSlots[i], w);
+        }
+        cachedPeakPosition = h;
+    }
+
+    const int g = knobPosition (gain);
+    if (g != cachedGainPosition)
+    {
+        writeFloat (slot::gain, tables->gainCurve[g]);
+        cachedGainPosition = g;
+    }
+
+    const int l = limit ? 1 : 0;
+    if (l != cachedLimit)
+    {
+        write (slot::compLimitA, set.compLimitPairs[l][0]);
+        write (slot::compLimitB, set.compLimitPairs[l][1]);
+        cachedLimit = l;
+    }
+
+    const int p = power ? 1 : 0;
+    if (p != cachedPower)
+    {
+        writeFloat (slot::dryWeight, power ? 0.0f : 1.0f);
+        writeFloat (slot::wetWeight, power ? 1.0f : 0.0f);
+        cachedPower = p;
+    }
+
+    if (meter != cachedMeter)
+    {
+        intAt (m, bankIndex (e, slot::meterMode)) = std::clamp (meter, 0, 2);
+        cachedMeter = meter;
+    }
+
+    if (changed && ! notStarted)
+    {
+        const auto counter = ++intAt (m, e + word::changeCounter);
+        intAt (m, e + word::smoothingRecord + 7) = counter;
+    }
+
+    if (notStarted)
+        std::copy (m + e + word::bank, m + e + word::bank + word::smoothedSlots, m + e + word::pendingBank);
+}
 
 void EngineHost::beginBlock (int numSamples)
 {
-    if (numSamples > maxBlockSize)
-    {
-        maxBlockSize = numSamples;
-        std::fill (memory.begin() + ioBase, memory.begin() + ioBase + 4 * blockSize, EngineWord { 0.0f });
-    }
+    // Only the largest block is noted. The frame buffers are fixed and already
+    // clear after reset() and clearBuffers(); clearing them when a host block
+    // grows mid-stream would drop the partly gathered frame and the unread
+    // output, a gap of up to one frame in the processed signal.
+    maxBlockSize = std::max (maxBlockSize, numSamples);
 }
 
 void EngineHost::processFrame (float* frame)
 {
-    for (int c = 0; c < numChannels; ++c)
-        memory[(size_t) (ioBase + c * blockSize + writePosition)].f = frame[c];
+    Image m = memory.data();
+    const auto e = engineIndex;
 
-    if (++writePosition == blockSize)
+    for (int c = 0; c < numChannels; ++c)
+        floatAt (m, ioBase + c * blockSize + writePosition) = frame[c];
+
+    // Until reset() has built the image for the prepared geometry there is no
+    // engine to run (its rings would have no length): the queue stays silent.
+    if (++writePosition == blockSize && imageBuilt (*this))
     {
         notStarted = false;
-        for (int c = 0; c < numChannels; ++c)
-            for (int k = 0; k < blockSize; ++k)
-                memory[(size_t) (ioBase + (2 + c) * blockSize + k)] = memory[(size_t) (ioBase + c * blockSize + k)];
+        // The full chain runs while the power is on or the processed weight has
+        // not yet faded to exactly zero (a NaN weight counts as not zero).
+        auto updateFlag = [&]
+        {
+            intAt (m, e + word::processingFlag) = (cachedPower != 0 || ! (floatAt (m, bankIndex (e, slot::wetWeight)) == 0.0f)) ? 1 : 0;
+        };
+        updateFlag();
+        reversed_pipeline ((std::uint32_t) e, (std::uint32_t) ioTableIndex, (std::uint32_t) contextIndex,
+                           (std::uint32_t) blockSize, intsAt (m, 0));
+        updateFlag();
         writePosition = 0;
         readPosition = 0;
     }
 
     for (int c = 0; c < numChannels; ++c)
-        frame[c] = readPosition < blockSize ? memory[(size_t) (ioBase + (2 + c) * blockSize + readPosition)].f : 0.0f;
+        frame[c] = readPosition < blockSize ? floatAt (m, ioBase + (2 + c) * blockSize + readPosition) : 0.0f;
 
     if (readPosition < blockSize)
         ++readPosition;
@@ -98,5 +265,6 @@ void EngineHost::clearBuffers()
 
 float EngineHost::getNeedlePosition() const
 {
-    return std::clamp (memory[(size_t) (engineIndex + 34)].f, 0.0f, 1.0f);
+    const float needle = memory[(std::size_t) (engineIndex + word::needle)].f;
+    return needle >= 0.0f ? std::min (needle, 1.0f) : 0.0f; // NaN reads as 0
 }
