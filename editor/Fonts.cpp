@@ -6,7 +6,6 @@
  #include <fontconfig/fontconfig.h>
 #endif
 
-#include <mutex>
 
 namespace Fonts
 {
@@ -144,7 +143,8 @@ void setDefaultTypeface (juce::LookAndFeel& lookAndFeel)
 
 void installDefaultTypeface()
 {
-    static std::once_flag once;
-    std::call_once (once, [] { setDefaultTypeface (juce::LookAndFeel::getDefaultLookAndFeel()); });
+    // Cheap when already set; repeated because the framework makes a new
+    // default look-and-feel whenever it is shut down and started again.
+    setDefaultTypeface (juce::LookAndFeel::getDefaultLookAndFeel());
 }
 } // namespace Fonts

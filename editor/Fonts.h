@@ -25,7 +25,7 @@ juce::Font make (const juce::String& typefaceName, float height, int styleFlags)
 // that look-and-feel.
 void setDefaultTypeface (juce::LookAndFeel& lookAndFeel);
 
-// The same for the default look-and-feel, once per process: the framework
+// The same for the default look-and-feel (each editor calls it): the framework
 // finds the typeface of every font through it, so this is what makes default
 // text (tooltips, warning boxes) draw Chinese glyphs.
 void installDefaultTypeface();
