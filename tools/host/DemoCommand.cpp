@@ -36,7 +36,7 @@ juce::AudioBuffer<float> makeDemoSignal (double rate, juce::Array<Segment>& segm
             audio.setSample (0, position + i, (float) v);
             audio.setSample (1, position + i, (float) (v * 0.9));
         }
-        segments.add ({ db < -20 ? "burst -30 dBFS" : db < -10 ? "burst -18 dBFS" : "burst -6 dBFS", position, burst });
+        segments.add ({ db < -20 ? "burst pk -30 dBFS" : db < -10 ? "burst pk -18 dBFS" : "burst pk -6 dBFS", position, burst });
         position += burst + gap;
     }
     for (double db : chordLevels)
@@ -51,7 +51,7 @@ juce::AudioBuffer<float> makeDemoSignal (double rate, juce::Array<Segment>& segm
             audio.setSample (0, position + i, (float) (a * v));
             audio.setSample (1, position + i, (float) (a * v * 0.95));
         }
-        segments.add ({ db < -20 ? "chord -24 dBFS" : db < -6 ? "chord -12 dBFS" : "chord -3 dBFS", position, chord });
+        segments.add ({ db < -20 ? "chord pk -24 dBFS" : db < -6 ? "chord pk -12 dBFS" : "chord pk -3 dBFS", position, chord });
         position += chord;
     }
     return audio;
@@ -124,7 +124,7 @@ int runDemo (const juce::File& bundle, const juce::ArgumentList& args)
         for (const auto& s : segments)
         {
             const double inDb = segmentRmsDb (input, s, 0), outDb = segmentRmsDb (output, s, latency);
-            std::cout << "    " << std::left << std::setw (16) << s.what << std::right << std::setw (8) << inDb << " -> "
+            std::cout << "    " << std::left << std::setw (18) << s.what << std::right << std::setw (8) << inDb << " -> "
                       << std::setw (8) << outDb << " dBFS  (gain " << std::showpos << outDb - inDb << std::noshowpos << " dB)\n";
         }
     }

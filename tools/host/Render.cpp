@@ -63,8 +63,9 @@ bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& inpu
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
+    auto stream = file.createInputStream();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
     if (reader == nullptr)
     {
         error = "not a readable WAV file: " + file.getFullPathName();
