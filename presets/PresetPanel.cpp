@@ -252,25 +252,27 @@ namespace PresetUI
         dialog->addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         juce::Component::SafePointer<Panel> safeThis (this);
-        dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, entry, rename] (int result) {
-                                     if (safeThis != nullptr)
+        dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown = dialog.get(), entry, rename] (int result) {
+                                     if (safeThis != nullptr && safeThis->finishDialog (shown))
                                          safeThis->nameDialogFinished (result, entry, rename);
                                  }),
                                  false);
     }
 
-    void Panel::closeDialog()
+    bool Panel::finishDialog (const juce::AlertWindow* shown)
     {
+        // A dialog replaced by a newer one reports late; only the current one counts.
+        if (shown == nullptr || shown != dialog.get())
+            return false;
+
         // A dialog kept after it is dismissed stays on screen unless hidden.
-        if (dialog != nullptr)
-            dialog->setVisible (false);
+        dialog->setVisible (false);
+        return true;
     }
 
     void Panel::nameDialogFinished (int result, const PresetEntry& entry, bool rename)
     {
-        closeDialog();
-
-        if (result != 1 || dialog == nullptr)
+        if (result != 1)
             return;
 
         const auto name = dialog->getTextEditorContents ("name").trim();
@@ -311,8 +313,8 @@ namespace PresetUI
         dialog->addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         juce::Component::SafePointer<Panel> safeThis (this);
-        dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, entry] (int result) {
-                                     if (safeThis != nullptr)
+        dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown = dialog.get(), entry] (int result) {
+                                     if (safeThis != nullptr && safeThis->finishDialog (shown))
                                          safeThis->deleteDialogFinished (result, entry);
                                  }),
                                  false);
@@ -320,8 +322,6 @@ namespace PresetUI
 
     void Panel::deleteDialogFinished (int result, const PresetEntry& entry)
     {
-        closeDialog();
-
         if (result != 1)
             return;
 

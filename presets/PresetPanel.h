@@ -48,7 +48,7 @@ namespace PresetUI
         void nameDialogFinished (int result, const PresetEntry& entry, bool rename);
         void confirmDelete();
         void deleteDialogFinished (int result, const PresetEntry& entry);
-        void closeDialog();
+        bool finishDialog (const juce::AlertWindow* shown);
         void notifyPresetChanged();
         static void showError (const juce::Result& result);
 

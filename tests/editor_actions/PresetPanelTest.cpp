@@ -157,12 +157,14 @@ TEST_F (PresetPanelTest, FailedLoadShowsTheStoreMessage)
     EXPECT_EQ (presetChanges, 0);
 }
 
-TEST_F (PresetPanelTest, LatencyLine)
+TEST_F (PresetPanelTest, LatencyLineFollowsTheProcessingMode)
 {
-    processor.setLatencySamples (87);
-    EXPECT_EQ (getLatencyText (processor), utf8 ("延迟：1.97 ms  |  87 samples"));
-    processor.setLatencySamples (0);
+    EXPECT_EQ (getLatencyText (processor), utf8 ("延迟：1.97 ms  |  87 samples")) << "44.1 kHz, Original Match";
+    processor.parameters.getParameter ("latency_mode")->setValueNotifyingHost (1.0f);
     EXPECT_EQ (getLatencyText (processor), utf8 ("延迟：0 ms  |  0 samples"));
+    processor.parameters.getParameter ("latency_mode")->setValueNotifyingHost (0.0f);
+    processor.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (getLatencyText (processor), utf8 ("延迟：1.24 ms  |  119 samples"));
 }
 
 TEST_F (PresetPanelTest, TimerFollowsChangesMadeElsewhereWithoutCallingTheHost)
@@ -224,8 +226,10 @@ TEST_F (PresetPanelTest, SaveDialogRefusesEmptyNameAndSavesTheCurrentSettings)
     EXPECT_TRUE (buttonWithText ("RENAME").isEnabled());
     EXPECT_EQ (presetChanges, 1);
 
+    const int row = rowNamed ("Fresh Take");
+    ASSERT_GE (row, 0);
     PresetStore store (getUserPresetFolder());
-    const auto entry = panel->getEntries()[(size_t) rowNamed ("Fresh Take")];
+    const auto entry = panel->getEntries()[(size_t) row];
     processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (store.loadPreset (entry, processor).wasOk());
     EXPECT_FLOAT_EQ (valueOf ("gain"), 0.25f);

@@ -12,8 +12,10 @@ class ScratchFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A unique name: tests run in parallel processes.
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("qx5t-test-", "", false);
+                   .getChildFile ("qx5t-test-" + juce::Uuid().toString());
+        ASSERT_FALSE (root.exists());
         ASSERT_TRUE (root.createDirectory().wasOk());
        #if JUCE_WINDOWS
         _putenv_s ("QX5T_FOLDER_ROOT", root.getFullPathName().toRawUTF8());
