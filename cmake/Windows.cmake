@@ -2,14 +2,15 @@
 # cmake/toolchains/mingw-w64-x86_64.cmake). Only the plug-in and the test host
 # are built for the target; the build-time generators of the embedded assets
 # run on the build machine, in a native build tree of the same sources.
-# QX5T_VST3_LOAD_PATH: what a test hands to JUCE's VST3 hosting to load the
-# built plug-in. JUCE takes the bundle folder on Linux; on Windows it takes the
-# module inside the bundle, written as Wine shows it (drive Z: is the root).
+# QX_TARGET_PATH_PREFIX goes before an absolute path of the build machine that
+# a test hands to a program of the target (a compiled-in path, an argument):
+# nothing natively; under Wine, which shows the build machine's root as drive
+# Z:, "Z:".
 if(NOT (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows"))
-  set(QX5T_VST3_LOAD_PATH "$<TARGET_FILE_DIR:QX5T>/VST3/QX-5T.vst3")
+  set(QX_TARGET_PATH_PREFIX "")
   return()
 endif()
-set(QX5T_VST3_LOAD_PATH "Z:$<TARGET_FILE:QX5T_VST3>")
+set(QX_TARGET_PATH_PREFIX "Z:")
 
 set(QX_NATIVE_BUILD_DIR "${CMAKE_SOURCE_DIR}/build" CACHE PATH
   "Native build tree of the same sources, whose generators make the embedded assets")
@@ -73,12 +74,6 @@ exec "@QX_WINE@" "$@"
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_WINE_LAUNCHER}")
 endif()
-
-# Wine shows the build machine's root as drive Z:, so an absolute path given
-# to a Windows program (an argument, a compiled-in path) is written Z:/...
-function(qx_wine_path out path)
-  set(${out} "Z:${path}" PARENT_SCOPE)
-endfunction()
 
 # GoogleTest for the target, built from the sources Debian's googletest ships
 # (the installed libraries are the build machine's). FindGTest takes a

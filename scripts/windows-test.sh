@@ -57,9 +57,10 @@ for face in "Microsoft YaHei UI=WenQuanYi Micro Hei" "Microsoft YaHei=WenQuanYi 
 done
 wineserver -w
 cd "$cross"
-# Left out under Wine, where a dismissed JUCE alert box stays visible to the
-# test (the same test passes on Linux, and the copy it checks passes here).
-wine_quirks='^EditorActionsTest\.CopyFailureIsReportedAndPasteOfNothingIsSilent$'
+# Left out: under Wine, a dismissed JUCE alert box stays visible to the test
+# (it passes on Linux, and the copy it checks passes here); the skin renderer's
+# determinism is a property of the build machine's generator, tested natively.
+skipped='^(EditorActionsTest\.CopyFailureIsReportedAndPasteOfNothingIsSilent|SkinRendererIsDeterministic)$'
 status=0
 # One Wine server, and Wine's own service processes, for the whole run, started
 # on the display the tests use and detached from every output: a test
@@ -69,7 +70,7 @@ bash "$root/scripts/with-display.sh" bash -c '
   "$0" wineboot </dev/null >/dev/null 2>&1
   exec "$@"' "$cross/wine-run.sh" \
   ctest --output-on-failure --parallel "$(( jobs < 4 ? jobs : 4 ))" --timeout 600 \
-    -E "${QX_WINDOWS_TEST_EXCLUDE:-$wine_quirks}" || status=$?
+    -E "${QX_WINDOWS_TEST_EXCLUDE:-$skipped}" || status=$?
 wineserver -k 2>/dev/null || true
 echo "windows-test: Wine test run took $(elapsed "$start")"
 exit "$status"

@@ -1,7 +1,7 @@
 // Compares the renders of the Windows bundle (made under Wine) with those of the
-// Linux bundle made from the same input by the same host: the engine's
-// arithmetic is exact single precision in a fixed order, so both builds must
-// produce the same bits.
+// Linux bundle, made from the same input file by the same host: both builds do
+// their arithmetic in single precision in the same order (SSE, no fused
+// multiply-add), so they must produce the same bits.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
@@ -59,17 +59,18 @@ Difference compare (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 TEST (WindowsRender, MatchesLinuxRenderBitForBit)
 {
     const juce::File linuxDir (QX_LINUX_RENDERS), windowsDir (QX_WINDOWS_RENDERS);
-    const auto renders = linuxDir.findChildFiles (juce::File::findFiles, false, "*.wav");
-    ASSERT_FALSE (renders.isEmpty()) << "no Linux renders in " << linuxDir.getFullPathName();
+    const auto renders = windowsDir.findChildFiles (juce::File::findFiles, false, "*.wav");
+    // Both modes at two rates.
+    ASSERT_EQ (renders.size(), 4) << "Windows renders in " << windowsDir.getFullPathName();
 
-    for (const auto& linuxFile : renders)
+    for (const auto& windowsFile : renders)
     {
-        SCOPED_TRACE (linuxFile.getFileName().toStdString());
-        const auto windowsFile = windowsDir.getChildFile (linuxFile.getFileName());
+        SCOPED_TRACE (windowsFile.getFileName().toStdString());
+        const auto linuxFile = linuxDir.getChildFile (windowsFile.getFileName());
         auto linuxReader = openWav (linuxFile);
         auto windowsReader = openWav (windowsFile);
-        ASSERT_NE (linuxReader, nullptr);
-        ASSERT_NE (windowsReader, nullptr) << "no Windows render " << windowsFile.getFullPathName();
+        ASSERT_NE (linuxReader, nullptr) << "no Linux render " << linuxFile.getFullPathName();
+        ASSERT_NE (windowsReader, nullptr);
         ASSERT_EQ (linuxReader->bitsPerSample, 32u);
         ASSERT_TRUE (linuxReader->usesFloatingPointData);
         ASSERT_EQ (windowsReader->bitsPerSample, linuxReader->bitsPerSample);
@@ -81,7 +82,7 @@ TEST (WindowsRender, MatchesLinuxRenderBitForBit)
         const auto windowsAudio = readAll (*windowsReader);
         const auto d = compare (linuxAudio, windowsAudio);
         std::printf ("%s: %lld of %lld samples differ, max |difference| %.3g, max %lld ulp\n",
-                     linuxFile.getFileName().toRawUTF8(), (long long) d.samples,
+                     windowsFile.getFileName().toRawUTF8(), (long long) d.samples,
                      (long long) linuxAudio.getNumSamples() * linuxAudio.getNumChannels(),
                      d.maxAbsolute, (long long) d.maxUlps);
         EXPECT_EQ (d.samples, 0);

@@ -8,9 +8,17 @@ std::unique_ptr<PluginSession> PluginSession::load (const juce::File& bundle, ju
         return nullptr;
     }
 
+    auto module = bundle;
+   #if JUCE_WINDOWS
+    // JUCE's hosting on Windows loads the module inside a bundle folder, as
+    // hosts there find it: Contents/x86_64-win/<bundle name>.
+    if (bundle.isDirectory())
+        module = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+   #endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, module.getFullPathName());
     if (found.isEmpty())
     {
         error = "no VST3 plug-in class in " + bundle.getFullPathName();
