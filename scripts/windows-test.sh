@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # README command 3: builds the Windows x64 bundle with mingw-w64 and runs the
-# Windows checks under Wine: the module's exports and imports, and the
-# integration tests through the Windows test host against the Windows bundle.
+# Windows checks under Wine: the module's exports and imports, the integration
+# tests through the Windows test host against the Windows bundle, the unit
+# tests built for Windows, and the Linux and Windows renders compared.
 # The generators of the embedded assets run in the native tree (build/, or
 # $QX_BUILD_DIR); the cross build goes to build-win/ (or $QX_WINDOWS_BUILD_DIR).
 set -euo pipefail
