@@ -268,6 +268,35 @@ TEST (EngineHostLifecycle, StaysSilentUntilTheImageIsBuilt)
     }
 }
 
+TEST (EngineHostLifecycle, AQueueWithoutAnEngineWritesOnlyItsInputBuffers)
+{
+    // Without a built image the queue must still wrap at the frame length: a
+    // position that kept counting would write the input over the outputs, the
+    // I/O table and, after a few thousand samples, past the image.
+    auto check = [] (EngineHost& host)
+    {
+        const auto inputWords = (std::size_t) (32768 + host.numChannels * host.blockSize);
+        const auto before = host.memory;
+        float frame[2] = { 0.5f, -0.5f };
+        for (int k = 0; k < 1000; ++k)
+        {
+            frame[0] = frame[1] = 0.5f;
+            host.processFrame (frame);
+        }
+        for (auto i = inputWords; i < before.size(); ++i)
+            ASSERT_EQ (host.memory[i].i, before[i].i) << "word " << i;
+    };
+
+    EngineHost unprepared;
+    check (unprepared);
+
+    EngineHost regeared;
+    regeared.prepare (fixtureStore(), 44100.0, 2);
+    regeared.reset (0.5f, 0.5f, false, true, 1);
+    regeared.prepare (fixtureStore(), 96000.0, 2);
+    check (regeared);
+}
+
 TEST (EngineHostQueue, TakesSamplesThatAreNotFiniteAsSilence)
 {
     auto run = [] (float odd, bool power)
