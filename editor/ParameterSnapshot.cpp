@@ -69,12 +69,13 @@ bool readSnapshot (const juce::ValueTree& tree, ParameterSnapshot& snapshot)
 
     for (size_t i = 0; i < snapshotParameterIds.size(); ++i)
     {
-        const double value = tree.getProperty (snapshotParameterIds[i], missingSnapshotValue (i));
+        // Checked at the precision the parameters hold.
+        const auto value = (float) (double) tree.getProperty (snapshotParameterIds[i], missingSnapshotValue (i));
 
         if (! isValidSnapshotValue (value))
             return false;
 
-        snapshot.values[i] = (float) value;
+        snapshot.values[i] = value;
     }
 
     return true;

@@ -112,5 +112,7 @@ juce::String mixTextFromValue (float value, int)
 
 float mixValueFromText (const juce::String& text)
 {
-    return juce::jlimit (0.0f, 1.0f, text.getFloatValue() / 100.0f);
+    // getFloatValue reads "nan" as NaN, which the clamp would let through.
+    const float value = text.getFloatValue() / 100.0f;
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
 }

@@ -212,6 +212,21 @@ TEST_F (ClipboardTest, PasteAcceptsOtherCaseRootAndMissingName)
     EXPECT_FLOAT_EQ (valueOf (target, "mix"), 1.0f);
 }
 
+TEST_F (ClipboardTest, ValuesAreCheckedAfterConversionToFloat)
+{
+    // Both texts lie outside 0 to 1 as doubles but round to its ends as floats,
+    // the precision the parameters hold.
+    writeClipboardText (clipboardXml (
+        R"(name="Edge" peak_reduct="1.00000001" gain="-1e-50" comp_limit="1" meter="0" power="1" master_bypass="0")"));
+    setValue (target, "peak_reduct", 0.3f);
+    setValue (target, "gain", 0.3f);
+
+    ASSERT_TRUE (pasteFromClipboard (target));
+    EXPECT_EQ (valueOf (target, "peak_reduct"), 1.0f);
+    EXPECT_EQ (valueOf (target, "gain"), 0.0f);
+    EXPECT_EQ (target.getPresetName(), "Edge");
+}
+
 TEST_F (ClipboardTest, PasteRefusesUnusableFilesSilently)
 {
     const juce::String valid = R"(name="X" peak_reduct="0.5" gain="0.5" comp_limit="1" meter="0" power="1" master_bypass="0" mix="1")";

@@ -131,4 +131,10 @@ TEST (MixText, PercentWithOneDecimalAndClampedParse)
     EXPECT_EQ (mixValueFromText ("150"), 1.0f);
     EXPECT_EQ (mixValueFromText ("-5"), 0.0f);
     EXPECT_EQ (mixValueFromText ("wet"), 0.0f);
+
+    // The framework's number parser reads "nan" and "inf": a NaN mix would turn
+    // every output sample into NaN, so it reads like a text without a number.
+    EXPECT_EQ (mixValueFromText ("nan"), 0.0f);
+    EXPECT_EQ (mixValueFromText ("inf"), 1.0f);
+    EXPECT_EQ (mixValueFromText ("-inf"), 0.0f);
 }

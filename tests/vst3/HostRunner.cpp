@@ -22,8 +22,10 @@ HostResult runHost (const juce::String& command, const juce::StringArray& extra)
 }
 
 ScratchFolder::ScratchFolder()
+    // A random name: test processes run in parallel, and a "first free name"
+    // can be picked by two of them at once.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("qx5t-vst3-test", "", false))
+                  .getChildFile ("qx5t-vst3-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }
