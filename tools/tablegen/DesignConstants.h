@@ -18,17 +18,17 @@ inline constexpr double up1Cutoff = 0.4;
 inline constexpr double up1Beta = 6.0;
 
 // --- Filter sections ---------------------------------------------------------
-// Input and model-rate output high-passes (Hz, Butterworth): block DC, including
-// the offset the asymmetric output curve creates, with < 0.05 dB loss at 20 Hz.
-inline constexpr double dcBlockHz = 3.0;
+// Input and model-rate output high-passes (Hz, first order like the reference
+// model's DC blocker): block DC, including the offset the asymmetric output curve
+// creates, with < 0.05 dB loss at 20 Hz.
+inline constexpr double dcBlockHz = 2.0;
 // Model-rate low-pass before the output curve (Hz): keeps ultrasonic content out
 // of the saturation while staying flat (< 0.3 dB) to 40 kHz.
 inline constexpr double outputLowPassHz = 80000.0;
-// Needle ballistics: critically damped (Q 0.5) low-pass at 3.5 Hz, which rises to
-// 99 % in about 300 ms like a VU meter; zero-frequency gain 0.07406 maps the "GR"
-// reading of an idle engine to the needle's rest at 0.599.
-inline constexpr double ballisticsHz = 3.5;
-inline constexpr double ballisticsQ = 0.5;
+// Needle ballistics: a first-order low-pass with a 65 ms time constant, which
+// reaches 99 % in 300 ms like a VU meter; zero-frequency gain 0.07406 maps the
+// "GR" reading of an idle engine to the needle's rest at 0.599.
+inline constexpr double ballisticsSeconds = 0.065;
 inline constexpr double ballisticsDcGain = 0.07406;
 
 // --- Detector ---------------------------------------------------------------
@@ -44,17 +44,20 @@ inline constexpr double detectorClamp = 4.0;
 // then sits this far above the rectifier's threshold of 1.0, which bounds the
 // largest reduction like the reference surface's maximum.
 inline constexpr double rectifierDrive = 6.0;
-// Envelope smoothing after the dead-zone rectifier: critically damped low-pass
-// (Hz) and its gain into the square-law rectifier.
-inline constexpr double envelopeHz = 40.0;
-inline constexpr double envelopeGain = 2.0;
+// Gain between the odd dead-zone rectifier and the square-law rectifier that
+// turns the detector signal into light (fitted by tools/tablefit together with
+// loopGain; figures there).
+inline constexpr double envelopeGain = 1.00104;
 
 // --- Photocells ---------------------------------------------------------------
 // Light-to-resistance slope (per unit light): at 10 dB of reduction the light is
 // 2.16 / slope, which sets the fast cell's charging time to ~6 ms.
 inline constexpr double lightSlope = 60.0;
+// Persistence of the light store (s): the first-order lag that smooths the
+// rectified detector signal (a 2 kHz ripple falls to about 1 %).
+inline constexpr double lightStoreSeconds = 0.06;
 // Static loop gain (slope * drive scale) of the drive-to-gain law.
-inline constexpr double loopGain = 40.0;
+inline constexpr double loopGain = 45.227;
 // Fast cell: charge rate per unit light and discharge time (51.5 ms).
 inline constexpr double cellAChargePerSecond = 0.0248 * 176400.0;
 inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
@@ -62,8 +65,8 @@ inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
 // second stage of the release.
 inline constexpr double cellBChargePerSecond = 0.0083 * 176400.0;
 inline constexpr double cellBDischargeSeconds = 1.0 / (7.1e-6 * 176400.0);
-// Share of the light that the fast cell carries (the reference model's fast
-// weight of about 0.74 to 0.94).
+// Share of the release that the fast cell carries (the reference model's fast
+// weight of about 0.74 to 0.94); the slow cell carries the rest.
 inline constexpr double fastCellShare = 0.8;
 // Gain at rest: the largest float below 1, so that the idle gain under the
 // model core's rounding toward zero is steady.
@@ -89,7 +92,7 @@ inline constexpr double curveCeilingNegative = 1.2918;
 // Detector gain at the default position (linear) and its slope (dB per unit of
 // knob travel); no detector drive at or below 0.05, full law from 0.1, flat above
 // 0.95, like the reference surface's rows.
-inline constexpr double detectorGainAtDefault = 2.0;
+inline constexpr double detectorGainAtDefault = 2.05;
 inline constexpr double defaultPeakReduct = 0.2774658203125;
 inline constexpr double thresholdSlopeDb = 53.5;
 inline constexpr double knobSilentBelow = 0.05;

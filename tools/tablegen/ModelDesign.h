@@ -33,4 +33,5 @@ struct CellRates
     double chargeA, chargeB, dischargeA, dischargeB, targetA, targetB;
 };
 CellRates cellRates (double modelRate);
+double lightStoreDecay (double modelRate);
 } // namespace tabledesign
