@@ -18,18 +18,18 @@ template <int F>
 inline void dotFrames (const float* h, std::int32_t T, const float* x, std::int32_t spacing, float* sums) noexcept
 {
     constexpr std::size_t frameCount = F;
-    Lane4 acc[frameCount];
-    for (auto& a : acc)
-        a = zero();
+    Lane4 acc[frameCount] = {};
 
     std::int32_t n = 0;
     for (; n + 4 <= T; n += 4)
     {
         const Lane4 hv = load (h + n);
+        #pragma GCC unroll 8
         for (int f = 0; f < F; ++f)
             acc[f] = madd (acc[f], hv, load (x + f * spacing + n));
     }
 
+    #pragma GCC unroll 8
     for (int f = 0; f < F; ++f)
     {
         float tail = 0.0f;
@@ -45,18 +45,18 @@ template <int F>
 inline void dotFramesStereo (const float* h, std::int32_t T, const float* x, std::int32_t spacing, float* sums) noexcept
 {
     constexpr std::size_t frameCount = F;
-    Lane4 acc[frameCount];
-    for (auto& a : acc)
-        a = zero();
+    Lane4 acc[frameCount] = {};
 
     std::int32_t n = 0;
     for (; n + 2 <= T; n += 2)
     {
         const Lane4 hv = eachTwice (h + n);
+        #pragma GCC unroll 8
         for (int f = 0; f < F; ++f)
             acc[f] = madd (acc[f], hv, load (x + f * spacing + 2 * n));
     }
 
+    #pragma GCC unroll 8
     for (int f = 0; f < F; ++f)
     {
         foldPairs (sums + 2 * f, acc[f]);
@@ -68,46 +68,49 @@ inline void dotFramesStereo (const float* h, std::int32_t T, const float* x, std
     }
 }
 
-// One channel's N outputs from a window whose frame i is X(i + u - T).
+template <int U>
+inline float scaled (float sum) noexcept
+{
+    return U == 1 ? sum : sum * (1.0f / static_cast<float> (U));
+}
+
+// One channel's N outputs from a window whose frame i is X(i + u - T), four
+// frames per pass for independent accumulators.
 template <int U>
 void decimateChannel (const float* h, std::int32_t T, const float* window, std::int32_t N,
                       float* out, std::int32_t outStride) noexcept
 {
-    float sums[2];
+    float sums[4];
     std::int32_t k = 0;
-    for (; k + 2 <= N; k += 2)
+    for (; k + 4 <= N; k += 4)
     {
-        dotFrames<2> (h, T, window + U * k, U, sums);
-        out[k * outStride] = U == 1 ? sums[0] : sums[0] * (1.0f / U);
-        out[(k + 1) * outStride] = U == 1 ? sums[1] : sums[1] * (1.0f / U);
+        dotFrames<4> (h, T, window + U * k, U, sums);
+        for (std::int32_t f = 0; f < 4; ++f)
+            out[(k + f) * outStride] = scaled<U> (sums[f]);
     }
     for (; k < N; ++k)
     {
         dotFrames<1> (h, T, window + U * k, U, sums);
-        out[k * outStride] = U == 1 ? sums[0] : sums[0] * (1.0f / U);
+        out[k * outStride] = scaled<U> (sums[0]);
     }
 }
 
 template <int U>
 void decimateStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
 {
-    float sums[4];
-    auto put = [&] (std::int32_t k, const float* s) {
-        out[2 * k] = U == 1 ? s[0] : s[0] * (1.0f / U);
-        out[2 * k + 1] = U == 1 ? s[1] : s[1] * (1.0f / U);
-    };
-
+    float sums[8];
     std::int32_t k = 0;
-    for (; k + 2 <= N; k += 2)
+    for (; k + 4 <= N; k += 4)
     {
-        dotFramesStereo<2> (h, T, window + 2 * U * k, 2 * U, sums);
-        put (k, sums);
-        put (k + 1, sums + 2);
+        dotFramesStereo<4> (h, T, window + 2 * U * k, 2 * U, sums);
+        for (std::int32_t w = 0; w < 8; ++w)
+            out[2 * k + w] = scaled<U> (sums[w]);
     }
     for (; k < N; ++k)
     {
         dotFramesStereo<1> (h, T, window + 2 * U * k, 2 * U, sums);
-        put (k, sums);
+        out[2 * k] = scaled<U> (sums[0]);
+        out[2 * k + 1] = scaled<U> (sums[1]);
     }
 }
 

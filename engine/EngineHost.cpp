@@ -33,7 +33,13 @@ EngineHost::EngineHost() = default;
 
 int EngineHost::prepare (double sampleRate, int channels)
 {
-    const auto& sets = EngineTables::getInstance().sets;
+    return prepare (EngineTables::getInstance(), sampleRate, channels);
+}
+
+int EngineHost::prepare (const EngineTables& store, double sampleRate, int channels)
+{
+    tables = &store;
+    const auto& sets = store.sets;
 
     const EngineTableSet* best = &sets.front();
     for (const auto& set : sets)
@@ -170,7 +176,7 @@ void EngineHost::pushParameters (float peakReduct, float gain, bool limit, bool 
     const int g = knobPosition (gain);
     if (g != cachedGainPosition)
     {
-        writeFloat (slot::gain, EngineTables::getInstance().gainCurve[g]);
+        writeFloat (slot::gain, tables->gainCurve[g]);
         cachedGainPosition = g;
     }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct EngineTableSet;
+class EngineTables;
 
 // One 32-bit word of the engine's memory image: a float or an int, as its user
 // takes it.
@@ -27,6 +28,8 @@ public:
     // Selects the table set nearest to sampleRate; returns the engine index E.
     // Builds the shared table store on the first call (may throw std::runtime_error).
     int prepare (double sampleRate, int numChannels);
+    // The same with a given table store in place of the process-wide one.
+    int prepare (const EngineTables& tables, double sampleRate, int numChannels);
     void reset (float peakReduct, float gain, bool limit, bool power, int meter);
     void setParameters (float peakReduct, float gain, bool limit, bool power, int meter);
     void beginBlock (int numSamples);
@@ -56,5 +59,7 @@ public:
     bool notStarted = true;
 
 private:
+    const EngineTables* tables = nullptr;
+
     void pushParameters (float peakReduct, float gain, bool limit, bool power, int meter);
 };

@@ -84,27 +84,8 @@ void biquad_stereo_ramp (Image memory, std::int32_t in, std::int32_t out, std::i
     float* s = floatsAt (memory, state);
     BiquadLane left = loadBiquad (memory, coefficients, increments, 2, s[0], s[2]);
     BiquadLane right = loadBiquad (memory, coefficients + 1, increments + 1, 2, s[1], s[3]);
-    const float* x = floatsAt (memory, in);
-    float* y = floatsAt (memory, out);
-
-    for (std::int32_t g = 0; g < n / 4; ++g)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            const std::int32_t i = 4 * g + k;
-            const float xl = x[2 * i];
-            const float xr = x[2 * i + 1];
-            y[2 * i] = left.step (xl);
-            y[2 * i + 1] = right.step (xr);
-            left.advance (k);
-            right.advance (k);
-        }
-    }
-
-    s[0] = left.s0;
-    s[1] = right.s0;
-    s[2] = left.s1;
-    s[3] = right.s1;
+    ramp_stereo (floatsAt (memory, in), floatsAt (memory, out), n, left, right);
+    store_stereo_state (s, left, right);
 }
 
 void biquad_mono_ramp (Image memory, std::int32_t in, std::int32_t out, std::int32_t n,
@@ -112,19 +93,7 @@ void biquad_mono_ramp (Image memory, std::int32_t in, std::int32_t out, std::int
 {
     float* s = floatsAt (memory, state);
     BiquadLane lane = loadBiquad (memory, coefficients, increments, 1, s[0], s[1]);
-    const float* x = floatsAt (memory, in);
-    float* y = floatsAt (memory, out);
-
-    for (std::int32_t g = 0; g < n / 4; ++g)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            const std::int32_t i = 4 * g + k;
-            y[i] = lane.step (x[i]);
-            lane.advance (k);
-        }
-    }
-
+    ramp_mono (floatsAt (memory, in), floatsAt (memory, out), n, lane);
     s[0] = lane.s0;
     s[1] = lane.s1;
 }

@@ -71,48 +71,55 @@ bool read_ring_history_4 (Image memory, std::int32_t in, std::int32_t config, fl
     return read_ring_history (memory, in, config, 4, window);
 }
 
-void upsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config)
+namespace
+{
+using Kernel = void (*) (Image, std::int32_t, std::int32_t, std::int32_t);
+
+// Runs the kernel (none for a factor without one) and moves the ring position
+// on by the words the call took in, whether or not anything was converted.
+void convert (Image memory, std::int32_t in, std::int32_t out, std::int32_t config, Kernel kernel, std::int32_t framesPerBlock)
 {
     const std::int32_t R = intAt (memory, config + rc::ring_length);
     if (R <= 0)
         return;
 
+    if (kernel != nullptr)
+        kernel (memory, in, out, config);
+
+    const std::int32_t C = intAt (memory, config + rc::channels_minus_one) != 0 ? 2 : 1;
+    std::int32_t& position = intAt (memory, config + rc::position);
+    position = (position + C * intAt (memory, config + rc::frame_length) * framesPerBlock) % R;
+}
+} // namespace
+
+void upsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config)
+{
     const std::int32_t u = intAt (memory, config + rc::factor);
     const bool stereo = intAt (memory, config + rc::channels_minus_one) != 0;
-
+    Kernel kernel = nullptr;
     switch (u)
     {
-        case 2: (stereo ? upsample_2x_stereo : upsample_2x_mono) (memory, in, out, config); break;
-        case 4: (stereo ? upsample_4x_stereo : upsample_4x_mono) (memory, in, out, config); break;
-        case 8: (stereo ? upsample_8x_stereo : upsample_8x_mono) (memory, in, out, config); break;
+        case 2: kernel = stereo ? upsample_2x_stereo : upsample_2x_mono; break;
+        case 4: kernel = stereo ? upsample_4x_stereo : upsample_4x_mono; break;
+        case 8: kernel = stereo ? upsample_8x_stereo : upsample_8x_mono; break;
         default: break;
     }
-
-    const std::int32_t C = stereo ? 2 : 1;
-    std::int32_t& position = intAt (memory, config + rc::position);
-    position = (position + C * intAt (memory, config + rc::frame_length)) % R;
+    convert (memory, in, out, config, kernel, 1);
 }
 
 void downsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config)
 {
-    const std::int32_t R = intAt (memory, config + rc::ring_length);
-    if (R <= 0)
-        return;
-
     const std::int32_t u = intAt (memory, config + rc::factor);
     const bool stereo = intAt (memory, config + rc::channels_minus_one) != 0;
-
+    Kernel kernel = nullptr;
     switch (u)
     {
-        case 1: (stereo ? downsample_1x_stereo : downsample_1x_mono) (memory, in, out, config); break;
-        case 2: (stereo ? downsample_2x_stereo : downsample_2x_mono) (memory, in, out, config); break;
-        case 4: (stereo ? downsample_4x_stereo : downsample_4x_mono) (memory, in, out, config); break;
-        case 8: (stereo ? downsample_8x_stereo : downsample_8x_mono) (memory, in, out, config); break;
+        case 1: kernel = stereo ? downsample_1x_stereo : downsample_1x_mono; break;
+        case 2: kernel = stereo ? downsample_2x_stereo : downsample_2x_mono; break;
+        case 4: kernel = stereo ? downsample_4x_stereo : downsample_4x_mono; break;
+        case 8: kernel = stereo ? downsample_8x_stereo : downsample_8x_mono; break;
         default: break;
     }
-
-    const std::int32_t C = stereo ? 2 : 1;
-    std::int32_t& position = intAt (memory, config + rc::position);
-    position = (position + C * intAt (memory, config + rc::frame_length) * u) % R;
+    convert (memory, in, out, config, kernel, u);
 }
 } // namespace engine

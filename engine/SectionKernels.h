@@ -50,6 +50,52 @@ struct RampedSectionLane
     }
 };
 
+// Whole groups of four frames through ramped lanes (any type with step and
+// advance): each frame steps, then the words scheduled after it move on.
+// Frames after the last whole group are neither read nor written.
+template <typename Lane>
+void ramp_mono (const float* x, float* y, std::int32_t n, Lane& lane) noexcept
+{
+    for (std::int32_t g = 0; g < n / 4; ++g)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::int32_t i = 4 * g + k;
+            y[i] = lane.step (x[i]);
+            lane.advance (k);
+        }
+    }
+}
+
+// Interleaved stereo frames: both words of a frame are read before either is written.
+template <typename Lane>
+void ramp_stereo (const float* x, float* y, std::int32_t n, Lane& left, Lane& right) noexcept
+{
+    for (std::int32_t g = 0; g < n / 4; ++g)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::int32_t i = 4 * g + k;
+            const float xl = x[2 * i];
+            const float xr = x[2 * i + 1];
+            y[2 * i] = left.step (xl);
+            y[2 * i + 1] = right.step (xr);
+            left.advance (k);
+            right.advance (k);
+        }
+    }
+}
+
+// State words of a stereo section: left s0, right s0, left s1, right s1.
+template <typename Lane>
+void store_stereo_state (float* s, const Lane& left, const Lane& right) noexcept
+{
+    s[0] = left.s0;
+    s[1] = right.s0;
+    s[2] = left.s1;
+    s[3] = right.s1;
+}
+
 // Loads a lane whose words lie every `spacing` words (2 for one lane of a
 // two-lane record).
 RampedSectionLane load_ramped_section (Image memory, std::int32_t coefficients, std::int32_t increments,

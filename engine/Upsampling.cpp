@@ -10,40 +10,44 @@ namespace
 using namespace lanes;
 namespace rc = ResamplerConfig;
 
-// F consecutive output frame groups of a U-fold interpolator with C channels.
-// x points at the first input frame's first word inside the history window
-// (frame k - t lies t * C words before it), h at the coefficient set, M taps
-// per phase. Stereo groups hold (p L, p R, p+1 L, p+1 R): the coefficients are
-// paired up, the input frame repeated. Mono groups hold four phases.
+// F consecutive input frames of a U-fold interpolator with C channels. x points
+// at the first frame's first word inside the history window (frame k - t lies
+// t * C words before it); tap t's U * C lane weights are at hc + U * C * t. A
+// stereo lane group holds (p L, p R, p+1 L, p+1 R): each coefficient twice
+// against the repeated input frame. A mono group holds four phases.
 template <int U, int C, int F>
-inline void interpolateFrames (const float* x, const float* h, std::int32_t M, float* out) noexcept
+inline void interpolateFrames (const float* x, const float* hc, std::int32_t M, float* out) noexcept
 {
     static_assert (U * C >= 4, "a frame's output fills whole lanes");
     constexpr int G = U * C / 4;
     constexpr std::size_t frameCount = F, groupCount = G;
-    Lane4 acc[frameCount][groupCount];
-    for (auto& frame : acc)
-        for (auto& lane : frame)
-            lane = zero();
+    Lane4 acc[frameCount][groupCount] = {};
 
     for (std::int32_t t = 0; t < M; ++t)
     {
         Lane4 hv[groupCount];
+        #pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
-            hv[g] = C == 2 ? eachTwice (h + U * t + 2 * g) : load (h + U * t + 4 * g);
+            hv[g] = load (hc + U * C * t + 4 * g);
 
+        #pragma GCC unroll 8
         for (int f = 0; f < F; ++f)
         {
             const float* xf = x + (f - t) * C;
             const Lane4 xv = C == 2 ? pairTwice (xf) : splat (xf[0]);
+            #pragma GCC unroll 8
             for (int g = 0; g < G; ++g)
                 acc[f][g] = madd (acc[f][g], hv[g], xv);
         }
     }
 
+    #pragma GCC unroll 8
     for (int f = 0; f < F; ++f)
+    {
+        #pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
             store (out + f * U * C + 4 * g, acc[f][g]);
+    }
 }
 
 // Twofold mono: two frames fill one lane group (h0 h1 h0 h1 times x_k x_k x_k+1 x_k+1).
@@ -76,7 +80,7 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
     const std::int32_t M = T / U;
 
     // The oldest tap reaches M - 1 frames back into the R - C history words.
-    if (M <= 0 || C * M > R)
+    if (M <= 0 || C * M > R || C * U * M > resamplerWindowWords)
         return;
 
     float window[resamplerWindowWords];
@@ -91,10 +95,21 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
     std::int32_t k = 0;
     if constexpr (U * C >= 4)
     {
-        for (; k + 2 <= N; k += 2)
-            interpolateFrames<U, C, 2> (x + k * C, h, M, y + k * frameWords);
+        // Stereo lanes weigh both channels alike: every coefficient twice.
+        float doubled[C == 2 ? resamplerWindowWords : 1];
+        const float* hc = h;
+        if constexpr (C == 2)
+        {
+            for (std::int32_t w = 0; w < U * M; ++w)
+                doubled[2 * w] = doubled[2 * w + 1] = h[w];
+            hc = doubled;
+        }
+
+        constexpr int perPass = U * C <= 8 ? 4 : 2;
+        for (; k + perPass <= N; k += perPass)
+            interpolateFrames<U, C, perPass> (x + k * C, hc, M, y + k * frameWords);
         for (; k < N; ++k)
-            interpolateFrames<U, C, 1> (x + k * C, h, M, y + k * frameWords);
+            interpolateFrames<U, C, 1> (x + k * C, hc, M, y + k * frameWords);
     }
     else
     {

@@ -1,27 +1,95 @@
 #pragma once
 
+#include "engine/EngineHost.h"
+#include "processor/LatencyDelayLine.h"
+#include "processor/ZeroLatencyModel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class Processor : public juce::AudioProcessor
+#include <atomic>
+#include <cstdint>
+
+// The plug-in's audio processor: buses, parameters, programs and state, the two
+// processing modes ("Original Match" through the table engine, "Zero Latency"
+// through the analytic model), latency-aligned mix and bypass, and the meter
+// values the editor polls.
+class Processor : public juce::AudioProcessor,
+                  public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     Processor();
-    ~Processor() override = default;
+    ~Processor() override;
 
     const juce::String getName() const override { return "QX-5T"; }
-    void prepareToPlay (double, int) override {}
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 5.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // The current preset name: the state's "presetName", else the current
+    // factory program's name. Setting it tells the host non-parameter state changed.
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
+
+    juce::AudioProcessorValueTreeState parameters;
+    EngineHost engine;
+    ZeroLatencyModel zeroLatencyModel;
+    std::atomic<float> outputRms { 0.0f };
+    std::atomic<float> needlePosition { 0.6f };
+    std::atomic<std::int64_t> blockCounter { 0 };
+    bool zeroLatencyActive = false;
+    std::atomic<int> engineLatency { 87 };
+    std::atomic<double> sampleRate { 44100.0 };
+    int currentProgram = 0;
+
+private:
+    struct PlainValues
+    {
+        float peakReduct, gain, compLimit, power, mix;
+        int meter;
+        bool limit, powerOn, bypass, zeroLatency;
+    };
+    PlainValues readParameters() const noexcept;
+    void syncLatencyMode();
+    void resetEngine (const PlainValues&);
+    double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    float zeroLatencyNeedle (int meter) const noexcept;
+
+    LatencyDelayLine bypassDelay;
+    LatencyDelayLine dryDelay;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+    double preparedSampleRate = 0.0;
+    int preparedNumChannels = 0;
+
+    // Cached once: the audio thread never looks a parameter up by name.
+    std::atomic<float>* peakReductValue = nullptr;
+    std::atomic<float>* gainValue = nullptr;
+    std::atomic<float>* compLimitValue = nullptr;
+    std::atomic<float>* meterValue = nullptr;
+    std::atomic<float>* powerValue = nullptr;
+    std::atomic<float>* masterBypassValue = nullptr;
+    std::atomic<float>* latencyModeValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -159,3 +159,41 @@ TEST (WordMovers, CopyExactWordsAndNothingMore)
 }
 } // namespace
 } // namespace engine::test
+
+namespace engine::test
+{
+namespace
+{
+// The bank filters in place: every ramp kernel gives the same bits in place as
+// into a separate buffer.
+TEST (RampKernels, InPlaceEqualsSeparateBuffers)
+{
+    using Kernel = void (*) (TestImage&, std::int32_t from, std::int32_t to);
+    struct Case { const char* name; std::int32_t words; Kernel run; };
+    const Case cases[] = {
+        { "section stereo", 128, [] (TestImage& m, std::int32_t a, std::int32_t b) { section_stereo_ramp (m.image(), a, b, 64, coef, incr, state); } },
+        { "section mono", 64, [] (TestImage& m, std::int32_t a, std::int32_t b) { section_mono_ramp (m.image(), a, b, 64, coef, incr, state); } },
+        { "lattice lanes", 128, [] (TestImage& m, std::int32_t a, std::int32_t b) { section_bank (m.image(), a, b, 64, coef, incr, state, 1, 4); } },
+        { "cascade", 64, [] (TestImage& m, std::int32_t a, std::int32_t b) { cascade_mono_ramp (m.image(), a, b, 64, coef, incr, state, 8); } },
+        { "biquad stereo", 128, [] (TestImage& m, std::int32_t a, std::int32_t b) { biquad_stereo_ramp (m.image(), a, b, 64, coef, incr, state); } },
+        { "biquad mono", 64, [] (TestImage& m, std::int32_t a, std::int32_t b) { biquad_mono_ramp (m.image(), a, b, 64, coef, incr, state); } },
+    };
+    for (const Case& c : cases)
+    {
+        TestImage apart, inPlace;
+        for (TestImage* m : { &apart, &inPlace })
+        {
+            m->randomise (coef, 32, 1, 0.6f);
+            m->randomise (incr, 32, 2, 0.001f);
+            m->randomise (state, 8, 3);
+            m->randomise (in, c.words, 4);
+        }
+        c.run (apart, in, out);
+        c.run (inPlace, in, in);
+        EXPECT_EQ (inPlace.bits (in, c.words), apart.bits (out, c.words)) << c.name;
+        EXPECT_EQ (inPlace.bits (state, 8), apart.bits (state, 8)) << c.name;
+        EXPECT_EQ (inPlace.bits (coef, 32), apart.bits (coef, 32)) << c.name;
+    }
+}
+} // namespace
+} // namespace engine::test

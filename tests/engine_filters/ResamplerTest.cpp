@@ -140,3 +140,42 @@ TEST (RingHistory, RefusesAWindowThatDoesNotFit)
 }
 } // namespace
 } // namespace engine::test
+
+namespace engine::test
+{
+namespace
+{
+// The ring carries the signal across calls exactly: one call over 2N frames
+// gives the same bits as two calls over N frames each.
+TEST (Resampler, OneCallEqualsTwoHalfCalls)
+{
+    struct Case { const char* name; bool up; std::int32_t u, c, t, r; };
+    const Case cases[] = {
+        { "up 2x stereo", true, 2, 2, 112, 116 }, { "up 4x stereo", true, 4, 2, 224, 116 }, { "up 4x mono", true, 4, 1, 224, 60 },
+        { "up 8x stereo", true, 8, 2, 128, 36 },  { "down 1x stereo", false, 1, 2, 90, 180 }, { "down 4x stereo", false, 4, 2, 224, 448 },
+        { "down 2x mono", false, 2, 1, 112, 112 }, { "down 8x stereo", false, 8, 2, 128, 256 },
+    };
+    constexpr std::int32_t half = 16;
+    for (const Case& c : cases)
+    {
+        ResamplerFixture whole (c.u, c.c, 2 * half, c.t, c.r), split (c.u, c.c, half, c.t, c.r);
+        const std::int32_t inWords = (c.up ? 1 : c.u) * c.c * half, outWords = (c.up ? c.u : 1) * c.c * half;
+        for (ResamplerFixture* fx : { &whole, &split })
+        {
+            fx->randomise (fx->coefficients, c.t, 1);
+            fx->randomise (fx->config + 8, c.r, 2); // history from earlier blocks
+            fx->i (fx->config + rc::position) = c.r / 2;
+            fx->randomise (fx->input, 2 * inWords, 3);
+        }
+        auto run = c.up ? upsample : downsample;
+        run (whole.image(), whole.input, whole.output, whole.config);
+        run (split.image(), split.input, split.output, split.config);
+        run (split.image(), split.input + inWords, split.output + outWords, split.config);
+
+        EXPECT_EQ (split.bits (split.output, 2 * outWords), whole.bits (whole.output, 2 * outWords)) << c.name;
+        EXPECT_EQ (split.position(), whole.position()) << c.name;
+        EXPECT_EQ (split.bits (split.config + 8, c.r), whole.bits (whole.config + 8, c.r)) << c.name;
+    }
+}
+} // namespace
+} // namespace engine::test

@@ -1,6 +1,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineTables.h"
 #include "engine/EngineWords.h"
+#include "tests/engine_host/FixtureStore.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ struct Host
 {
     explicit Host (double rate = 44100.0, int channels = 2, bool power = true)
     {
-        host.prepare (rate, channels);
+        host.prepare (fixtureStore(), rate, channels);
         host.reset (defaultPeak, defaultGain, false, power, 1);
     }
 
@@ -98,7 +99,7 @@ TEST (EngineHostReset, BuildsTheImageOfTheSet)
     // The pending bank mirrors P[0..31]; the "Gain" default reaches P[23].
     for (int s = 0; s < 32; ++s)
         EXPECT_EQ (h.pending (s), h.p (s));
-    EXPECT_EQ (h.p (23), EngineTables::getInstance().gainCurve[10547]);
+    EXPECT_EQ (h.p (23), fixtureStore().gainCurve[10547]);
     EXPECT_EQ (h.p (0), 0.0f);
     EXPECT_EQ (h.p (1), 1.0f);
     EXPECT_EQ (intAt (m, bankIndex (e, 141)), 1);
@@ -208,7 +209,7 @@ TEST (EngineHostParameters, PostsChangesOfSmoothedSlotsOnceRunning)
     // NaN and out-of-range knobs clamp.
     h.host.setParameters (std::numeric_limits<float>::quiet_NaN(), 7.0f, false, true, 0);
     EXPECT_EQ (h.pending (24), 0.0f);
-    EXPECT_EQ (h.pending (23), EngineTables::getInstance().gainCurve[32768]);
+    EXPECT_EQ (h.pending (23), fixtureStore().gainCurve[32768]);
     EXPECT_EQ (h.counter(), 2);
 }
 

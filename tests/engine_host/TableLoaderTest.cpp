@@ -1,8 +1,6 @@
 #include "engine/EngineHost.h"
-#include "engine/EngineTables.h"
-#include "tools/tablefixture/FixtureTables.h"
+#include "tests/engine_host/FixtureStore.h"
 
-#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,19 +8,9 @@
 
 namespace
 {
-juce::MemoryBlock gzip (const std::vector<unsigned char>& content)
-{
-    juce::MemoryOutputStream out;
-    {
-        juce::GZIPCompressorOutputStream zipper (out, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        zipper.write (content.data(), content.size());
-    }
-    return out.getMemoryBlock();
-}
-
 std::string loadError (const std::vector<unsigned char>& content)
 {
-    const auto block = gzip (content);
+    const auto block = gzipContent (content);
     try
     {
         EngineTables tables (block.getData(), block.getSize());
@@ -49,7 +37,7 @@ constexpr std::size_t curveEnd = 12 + 4 * 32769;
 
 TEST (TableLoader, ReadsEveryFieldOfTheFixtureBlock)
 {
-    const auto block = gzip (fixture());
+    const auto block = gzipContent (fixture());
     const EngineTables tables (block.getData(), block.getSize());
 
     ASSERT_EQ (tables.sets.size(), 6u);

@@ -2,6 +2,7 @@
 #include "engine/EngineTables.h"
 #include "engine/EngineWords.h"
 #include "engine/Pipeline.h"
+#include "tests/engine_host/FixtureStore.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ struct Recorder : PipelineObserver
 std::unique_ptr<EngineHost> makeHost (double rate, int channels, bool power = true)
 {
     auto host = std::make_unique<EngineHost>();
-    host->prepare (rate, channels);
+    host->prepare (fixtureStore(), rate, channels);
     host->reset (defaultPeak, defaultGain, false, power, 1);
     return host;
 }
@@ -248,7 +249,7 @@ TEST (PipelineSignal, AKnobPostRampsEverySmoothedSlotByOneBlockPerBlock)
 
     const float start23 = floatAt (m, bankIndex (e, 23)), start24 = floatAt (m, bankIndex (e, 24));
     host->setParameters (0.75f, 0.6f, false, true, 1);
-    const float target23 = EngineTables::getInstance().gainCurve[(int) (0.6f * 32768.0f)];
+    const float target23 = fixtureStore().gainCurve[(int) (0.6f * 32768.0f)];
     const float target24 = floatAt (m, e + 282 + 24);
 
     for (int k = 0; k < 32; ++k)
