@@ -36,7 +36,7 @@ double referenceReduction (const double* row, double inputDb)
 
 struct Params
 {
-    double drive, envelopeGain, loopGain, gainAtDefault, slopeDb;
+    double drive, envelopeGain, loopGain, gainAtDefault;
 };
 
 double meanDrive (const Params& p, double detectorAmplitude)
@@ -56,8 +56,7 @@ double meanDrive (const Params& p, double detectorAmplitude)
 
 double settledReduction (const Params& p, double knob, double inputDb, double detectorGainAt1k)
 {
-    const double db = p.slopeDb * (std::min (knob, design::knobFlatAbove) - design::defaultPeakReduct);
-    const double g24 = p.gainAtDefault * std::pow (10.0, db / 20.0);
+    const double g24 = detectorGainForKnob (knob) * p.gainAtDefault / design::detectorGainAtDefault;
     const double input = std::pow (10.0, inputDb / 20.0);
     double lo = 1e-6, hi = 1.0;
     for (int it = 0; it < 60; ++it)
@@ -72,7 +71,7 @@ double settledReduction (const Params& p, double knob, double inputDb, double de
 double worstError (const Params& p, double h1k, bool print)
 {
     double worst = 0.0;
-    for (const auto& [knob, row] : { std::pair { design::defaultPeakReduct, row6 }, std::pair { 0.95, row21 } })
+    for (const auto& [knob, row] : { std::pair { 0.2774658203125, row6 }, std::pair { 0.95, row21 } })
         for (double in = -54.0; in <= 6.0; in += 1.0)
         {
             const double want = referenceReduction (row, in);
@@ -95,14 +94,14 @@ int main (int argc, char**)
     }
     const SetSections s = designSections (setGeometries[0]);
     const double h1k = rotationMagnitude (toRotation (s.detector1), 1000.0, setGeometries[0].modelRate());
-    Params p { design::rectifierDrive, design::envelopeGain, design::loopGain, design::detectorGainAtDefault, design::thresholdSlopeDb };
+    Params p { design::rectifierDrive, design::envelopeGain, design::loopGain, design::detectorGainAtDefault };
     double best = worstError (p, h1k, false);
     // Coordinate search with shrinking multiplicative steps.
     double step = 0.5;
     for (int round = 0; round < 60 && step > 1e-4; ++round)
     {
         bool improved = false;
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 4; ++k)
             for (double dir : { 1.0 + step, 1.0 / (1.0 + step) })
             {
                 Params q = p;
@@ -122,7 +121,7 @@ int main (int argc, char**)
             step *= 0.5;
     }
     worstError (p, h1k, true);
-    std::printf ("rectifierDrive %.6g  envelopeGain %.6g  loopGain %.6g  detectorGainAtDefault %.6g  thresholdSlopeDb %.6g\n",
-                 p.drive, p.envelopeGain, p.loopGain, p.gainAtDefault, p.slopeDb);
+    std::printf ("rectifierDrive %.6g  envelopeGain %.6g  loopGain %.6g  detectorGainAtDefault %.6g\n",
+                 p.drive, p.envelopeGain, p.loopGain, p.gainAtDefault);
     std::printf ("worst static error where the reference exceeds 1 dB: %.3f dB\n", best);
 }

@@ -46,7 +46,8 @@ inline constexpr double detectorClamp = 4.0;
 inline constexpr double rectifierDrive = 6.0;
 // Gain between the odd dead-zone rectifier and the square-law rectifier that
 // turns the detector signal into light (fitted by tools/tablefit together with
-// loopGain; figures there).
+// loopGain: its static model, then "--engine" on the engine itself, reached a
+// settled reduction within 0.93 dB of the reference "Comp" rows 6 and 21).
 inline constexpr double envelopeGain = 1.00104;
 
 // --- Photocells ---------------------------------------------------------------
@@ -89,22 +90,24 @@ inline constexpr double curveCeilingPositive = 1.0433;
 inline constexpr double curveCeilingNegative = 1.2918;
 
 // --- Peak Reduct law -----------------------------------------------------------
-// Detector gain at the default position (linear) and its slope (dB per unit of
-// knob travel); no detector drive at or below 0.05, full law from 0.1, flat above
-// 0.95, like the reference surface's rows.
-inline constexpr double detectorGainAtDefault = 2.05;
-inline constexpr double defaultPeakReduct = 0.2774658203125;
-inline constexpr double thresholdSlopeDb = 53.5;
+// Detector gain at the default position (linear; the engine refinement of
+// tools/tablefit gave 2.05, raised to 2.2 so that the factory programs' output
+// levels in "Comp" agree with "Zero Latency" within 0.81 dB, at a settled
+// reduction still within 1.14 dB of its "Comp" rows 6 and 21). Other positions shift it by
+// the reference surface's change of threshold, read per row where the row's
+// reduction reaches thresholdReductionDb; no detector drive at or below 0.05
+// (rows 0 and 1 reduce nothing), a smooth fade-in up to 0.1.
+inline constexpr double detectorGainAtDefault = 2.2;
+inline constexpr double thresholdReductionDb = 3.0;
 inline constexpr double knobSilentBelow = 0.05;
 inline constexpr double knobFullFrom = 0.1;
-inline constexpr double knobFlatAbove = 0.95;
 
 // --- Gain knob curve -------------------------------------------------------------
 // Anchor points (knob position, linear gain). Position 1774 holds the floor; the
 // curve jumps to gainFloorDb at 1775 (where the knob scale passes 0) and is straight
 // in dB up to the reference table's steep rise between 0.09 and 0.10 (2949 and
-// 3277, its values times the +4.3 dB offset); from there on a monotone cubic in dB
-// runs through the fixed points.
+// 3277, its values times the +4.3 dB offset); from 3277 on it follows the
+// reference knob table times a ratio (about 1.64) interpolated between anchors.
 struct GainAnchor
 {
     int position;
@@ -116,5 +119,5 @@ inline constexpr GainAnchor gainAnchors[] = {
     { 9092, 2.245143f },     { 10547, 3.1317985f }, { 16384, 8.7096357f }, { 24000, 47.182629f },
     { 30994, 125.89254f },
 };
-inline constexpr int firstCubicAnchor = 2;
+inline constexpr int firstReferenceAnchor = 2;
 } // namespace tabledesign::design

@@ -2,6 +2,7 @@
 
 #include "engine/EngineTables.h"
 #include "engine/EngineWords.h"
+#include "processor/ZeroLatencyModel.h"
 
 #include <cmath>
 
@@ -77,6 +78,30 @@ RunResult runSignal (EngineRun& run, const std::vector<float>& signal, int block
         for (int i = 0; i < n; ++i)
             r.output[start + (size_t) i] = out[(size_t) (i * channels)];
         r.gainA.push_back (run.gainA());
+    }
+    return r;
+}
+
+RunResult runZeroLatency (double sampleRate, int channels, Settings settings, const std::vector<float>& signal, int block)
+{
+    if (settings.gain < 0.0f)
+        settings.gain = EngineRun::unityGainValue (sampleRate);
+    auto model = std::make_unique<ZeroLatencyModel>();
+    model->prepare (sampleRate);
+    model->clearState();
+    RunResult r;
+    r.output.resize (signal.size());
+    for (size_t start = 0; start < signal.size(); start += (size_t) block)
+    {
+        model->setTargets (settings.peakReduct, settings.gain, settings.limit ? 1.0f : 0.0f, settings.power ? 1.0f : 0.0f);
+        const size_t end = std::min (signal.size(), start + (size_t) block);
+        for (size_t i = start; i < end; ++i)
+        {
+            float frame[2] = { signal[i], signal[i] };
+            model->processFrame (frame, channels);
+            r.output[i] = frame[0];
+        }
+        r.gainA.push_back ((float) std::pow (10.0, -model->gainReductionDb / 20.0));
     }
     return r;
 }

@@ -52,5 +52,8 @@ struct RunResult
 RunResult runSignal (double sampleRate, int channels, Settings settings, const std::vector<float>& signal, int block = 256);
 RunResult runSignal (EngineRun& run, const std::vector<float>& signal, int block = 256);
 
+// The same through the "Zero Latency" model; gainA holds 10^(-reduction / 20).
+RunResult runZeroLatency (double sampleRate, int channels, Settings settings, const std::vector<float>& signal, int block = 256);
+
 std::vector<float> sine (double sampleRate, double frequency, double levelDb, int frames);
 } // namespace tablereport

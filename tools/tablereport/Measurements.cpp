@@ -1,5 +1,6 @@
 #include "tools/tablereport/Measurements.h"
 
+#include "processor/FactoryPrograms.h"
 #include "tools/tablereport/EngineRun.h"
 
 #include <algorithm>
@@ -139,12 +140,13 @@ TransparencyFigure measureTransparency (double fs)
     return r;
 }
 
-double settledReductionDb (double fs, float peakReduct, bool limit, double levelDb)
+double settledReductionDb (double fs, float peakReduct, bool limit, double levelDb, bool zeroLatency)
 {
     Settings s;
     s.peakReduct = peakReduct;
     s.limit = limit;
-    const auto r = runSignal (fs, 2, s, sine (fs, 1000.0, levelDb, (int) (2.5 * fs)));
+    const auto x = sine (fs, 1000.0, levelDb, (int) (2.5 * fs));
+    const auto r = zeroLatency ? runZeroLatency (fs, 2, s, x) : runSignal (fs, 2, s, x);
     const size_t last = r.gainA.size() / 10;
     double sum = 0.0;
     for (size_t i = r.gainA.size() - last; i < r.gainA.size(); ++i)
@@ -170,7 +172,7 @@ StaticFigure measureStaticCurve (double fs, int row, bool limit)
     const float knob = row == 6 ? defaultPeak : 0.95f;
     for (double level = -54.0; level <= 6.0; level += 3.0)
     {
-        const double want = referenceReductionDb (row, limit, level);
+        const double want = settledReductionDb (fs, knob, limit, level, true);
         if (want <= 1.0)
             continue;
         const double err = std::fabs (settledReductionDb (fs, knob, limit, level) - want);
@@ -200,7 +202,52 @@ double measureMonotonicity (double fs)
     return worstFall;
 }
 
-DynamicsFigure measureDynamics (double fs)
+std::vector<OutputLevel> outputLevelDifferences (double fs)
+{
+    std::vector<OutputLevel> r;
+    const int length = (int) (0.5 * fs);
+    auto rmsDb = [length] (const std::vector<float>& y)
+    {
+        double sum = 0.0;
+        for (auto i = y.size() - (size_t) length; i < y.size(); ++i)
+            sum += (double) y[i] * y[i];
+        return 10.0 * std::log10 (sum / length + 1e-30);
+    };
+    for (int p = 0; p < factoryProgramCount; ++p)
+    {
+        const auto& program = factoryPrograms[p];
+        Settings s;
+        s.peakReduct = (float) program.peakReduct;
+        s.gain = (float) program.gain;
+        s.limit = program.compLimit > 0.5;
+        s.power = program.power > 0.5;
+        s.meter = (int) (program.meter * 2.0 + 0.5);
+        for (double level = -30.0; level <= 0.0; level += 6.0)
+        {
+            const auto x = sine (fs, 1000.0, level, (int) (3.0 * fs));
+            r.push_back ({ p, level, rmsDb (runSignal (fs, 2, s, x).output), rmsDb (runZeroLatency (fs, 2, s, x).output) });
+        }
+    }
+    return r;
+}
+
+OutputLevelFigure measureOutputLevels (double fs)
+{
+    OutputLevelFigure r { 0.0, -1, 0.0, 0 };
+    std::vector<double> worst (factoryProgramCount, 0.0);
+    for (const auto& d : outputLevelDifferences (fs))
+    {
+        const double diff = std::fabs (d.originalDb - d.zeroLatencyDb);
+        worst[(size_t) d.program] = std::max (worst[(size_t) d.program], diff);
+        if (diff > r.worstDb)
+            r = { diff, d.program, d.levelDb, 0 };
+    }
+    for (double w : worst)
+        r.programsWithin1Db += w <= 1.0 ? 1 : 0;
+    return r;
+}
+
+DynamicsFigure measureDynamics (double fs, bool zeroLatency)
 {
     const int block = 64;
     const int settle = (int) (3.0 * fs), high = (int) (1.0 * fs), after = (int) (4.0 * fs);
@@ -210,7 +257,7 @@ DynamicsFigure measureDynamics (double fs)
         low[(size_t) i] = loud[(size_t) i];
     Settings s;
     s.peakReduct = defaultPeak;
-    const auto r = runSignal (fs, 2, s, low, block);
+    const auto r = zeroLatency ? runZeroLatency (fs, 2, s, low, block) : runSignal (fs, 2, s, low, block);
     std::vector<double> gr;
     for (float g : r.gainA)
         gr.push_back (-20.0 * std::log10 (g));

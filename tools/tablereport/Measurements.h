@@ -27,7 +27,7 @@ TransparencyFigure measureTransparency (double sampleRate);
 
 // Target 3: settled reduction for a steady 1 kHz sine, the reference model's
 // reduction at the same settings from its surface, per level.
-double settledReductionDb (double sampleRate, float peakReduct, bool limit, double levelDb);
+double settledReductionDb (double sampleRate, float peakReduct, bool limit, double levelDb, bool zeroLatency = false);
 double referenceReductionDb (int row, bool limit, double levelDb); // rows 6 and 21
 struct StaticFigure
 {
@@ -38,13 +38,30 @@ StaticFigure measureStaticCurve (double sampleRate, int row, bool limit);
 // Largest fall of settled reduction along level or along peak_reduct (dB; 0 = monotonic).
 double measureMonotonicity (double sampleRate);
 
+// Target 4: for every factory program, the worst difference (dB) between the
+// settled output levels of the two modes for 1 kHz sines from -30 to 0 dBFS.
+struct OutputLevelFigure
+{
+    double worstDb;
+    int worstProgram;
+    double worstLevelDb;
+    int programsWithin1Db;
+};
+OutputLevelFigure measureOutputLevels (double sampleRate);
+struct OutputLevel
+{
+    int program;
+    double levelDb, originalDb, zeroLatencyDb;
+};
+std::vector<OutputLevel> outputLevelDifferences (double sampleRate);
+
 // Target 5: after a 10 dB step up, the time to 90 % of the change; after the step
 // down, the time to half the recovery and from half to 90 % of it (seconds).
 struct DynamicsFigure
 {
     double attack90, release50, release50to90, reductionDb;
 };
-DynamicsFigure measureDynamics (double sampleRate);
+DynamicsFigure measureDynamics (double sampleRate, bool zeroLatency = false);
 
 // Target 6: settled needle positions.
 struct MeterFigure

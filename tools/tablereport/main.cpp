@@ -41,6 +41,12 @@ int main (int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 2 && std::string (argv[1]) == "--programs")
+    {
+        for (const auto& d : outputLevelDifferences (44100.0))
+            std::printf ("program %2d %+5.0f dBFS: Original Match %+7.2f dB, Zero Latency %+7.2f dB\n", d.program, d.levelDb, d.originalDb, d.zeroLatencyDb);
+        return 0;
+    }
     if (argc == 2 && std::string (argv[1]) == "--dynamics")
     {
         for (double fs : { 44100.0, 192000.0 })
@@ -93,13 +99,20 @@ int main (int argc, char** argv)
         std::snprintf (f, sizeof f, "largest fall %.3f dB", fall);
         row ("3 monotonic level/knob", rateName (48000.0), f, "no fall (<= 0.01 dB)", fall <= 0.01);
     }
-    row ("4 output level, programs", "-", "not measured (no programs here)", "within 1 dB", false);
-    for (double fs : { 44100.0, 192000.0 })
+    for (double fs : { 44100.0 })
     {
-        const auto d = measureDynamics (fs);
-        std::snprintf (f, sizeof f, "%.1f dB: att %.1f ms, rel %.0f / +%.0f ms", d.reductionDb, d.attack90 * 1e3, d.release50 * 1e3, d.release50to90 * 1e3);
-        row ("5 dynamics (engine)", rateName (fs), f, "10-40 ms, 40-150 ms, slower", d.attack90 >= 0.01 && d.attack90 <= 0.04 && d.release50 >= 0.04 && d.release50 <= 0.15 && d.release50to90 > d.release50);
+        const auto o = measureOutputLevels (fs);
+        std::snprintf (f, sizeof f, "%d/29 within 1 dB; worst %.2f dB (#%d, %+.0f dBFS)", o.programsWithin1Db, o.worstDb, o.worstProgram, o.worstLevelDb);
+        row ("4 output level, programs", rateName (fs), f, "all 29 within 1 dB", o.programsWithin1Db == 29);
     }
+    for (bool zl : { false, true })
+        for (double fs : { 44100.0, 192000.0 })
+        {
+            const auto d = measureDynamics (fs, zl);
+            std::snprintf (f, sizeof f, "%.1f dB: att %.1f ms, rel %.0f / +%.0f ms", d.reductionDb, d.attack90 * 1e3, d.release50 * 1e3, d.release50to90 * 1e3);
+            row (zl ? "5 dynamics (Zero Latency)" : "5 dynamics (Original Match)", rateName (fs), f, "10-40 ms, 40-150 ms, slower",
+                 d.attack90 >= 0.01 && d.attack90 <= 0.04 && d.release50 >= 0.04 && d.release50 <= 0.15 && d.release50to90 > d.release50);
+        }
     for (double fs : { 44100.0, 192000.0 })
     {
         const auto m = measureMeter (fs);
