@@ -51,11 +51,14 @@ inline constexpr double rectifierDrive = 6.0;
 inline constexpr double envelopeGain = 1.00104;
 
 // --- Photocells ---------------------------------------------------------------
-// Light-to-resistance slope (per unit light): at 10 dB of reduction the light is
-// 2.16 / slope, which sets the fast cell's charging time to ~6 ms.
-inline constexpr double lightSlope = 60.0;
+// Light-to-resistance slope (per unit light): steep enough that the light of
+// ordinary reductions stays below what saturates the cells (discharge rate over
+// charge rate), so both cells keep their share of the light's memory.
+inline constexpr double lightSlope = 1500.0;
 // Persistence of the light store (s): the first-order lag that smooths the
-// rectified detector signal (a 2 kHz ripple falls to about 1 %).
+// rectified detector signal (a 2 kHz ripple falls to about 0.2 %) and, inside
+// the feedback loop, sets the attack (16 ms to 90 % after a 10 dB step) and with
+// the fast cell the first stage of the release (half the recovery in ~70 ms).
 inline constexpr double lightStoreSeconds = 0.06;
 // Static loop gain (slope * drive scale) of the drive-to-gain law.
 inline constexpr double loopGain = 45.227;
@@ -66,9 +69,10 @@ inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
 // second stage of the release.
 inline constexpr double cellBChargePerSecond = 0.0083 * 176400.0;
 inline constexpr double cellBDischargeSeconds = 1.0 / (7.1e-6 * 176400.0);
-// Share of the release that the fast cell carries (the reference model's fast
-// weight of about 0.74 to 0.94); the slow cell carries the rest.
-inline constexpr double fastCellShare = 0.8;
+// Share of the light's memory that the fast cell carries; the slow cell carries
+// the rest, which gives the release its second stage (90 % of the recovery only
+// after ~0.7 s, like the reference model's slow release).
+inline constexpr double fastCellShare = 0.5;
 // Gain at rest: the largest float below 1, so that the idle gain under the
 // model core's rounding toward zero is steady.
 inline constexpr float restGain = 0.99999994f;
@@ -93,10 +97,10 @@ inline constexpr double curveCeilingNegative = 1.2918;
 // Detector gain at the default position (linear; the engine refinement of
 // tools/tablefit gave 2.05, raised to 2.2 so that the factory programs' output
 // levels in "Comp" agree with "Zero Latency" within 0.81 dB, at a settled
-// reduction still within 1.14 dB of its "Comp" rows 6 and 21). Other positions shift it by
-// the reference surface's change of threshold, read per row where the row's
-// reduction reaches thresholdReductionDb; no detector drive at or below 0.05
-// (rows 0 and 1 reduce nothing), a smooth fade-in up to 0.1.
+// reduction still within 1.14 dB of its "Comp" rows 6 and 21). Other positions
+// shift it by the reference surface's change of threshold, read per row where
+// the row's reduction reaches thresholdReductionDb; no detector drive at or
+// below 0.05 (rows 0 and 1 reduce nothing), a smooth fade-in up to 0.1.
 inline constexpr double detectorGainAtDefault = 2.2;
 inline constexpr double thresholdReductionDb = 3.0;
 inline constexpr double knobSilentBelow = 0.05;
