@@ -126,7 +126,7 @@ TEST (TableTargets, KnobSweepsStayFiniteAndBounded)
     for (double fs : { 44100.0, 192000.0 })
     {
         SCOPED_TRACE (fs);
-        const auto s = measureSafety (fs);
+        const auto s = measureSafety (fs, 512); // the report tool samples every 64 positions
         EXPECT_TRUE (s.finite);
         EXPECT_LT (s.peakOutput, 4.0);
     }

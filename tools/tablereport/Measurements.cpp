@@ -333,18 +333,18 @@ double measureThdPercent (double fs)
     return 100.0 * std::sqrt (h) / f1;
 }
 
-SafetyFigure measureSafety (double fs)
+SafetyFigure measureSafety (double fs, int step)
 {
     SafetyFigure r { true, 0.0, 0.0 };
     std::mt19937 rng (1);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    const int n = 2048;
+    const int n = 1024;
     std::vector<float> in ((size_t) n * 2), out ((size_t) n * 2), zeros ((size_t) n * 2, 0.0f);
     double noiseTime = 0.0, silenceTime = 0.0;
     int noiseBlocks = 0, silenceBlocks = 0;
     for (bool limit : { false, true })
         for (int sweep = 0; sweep < 2; ++sweep)
-            for (int pos = 0; pos <= 32768; pos += 64 * 8)
+            for (int pos = 0; pos <= 32768; pos += step)
             {
                 Settings s;
                 s.limit = limit;

@@ -80,7 +80,9 @@ struct SafetyFigure
     bool finite;
     double peakOutput, slowdown;
 };
-SafetyFigure measureSafety (double sampleRate);
+// Every `step` positions of each knob (the other at its maximum), both
+// "Comp/Limit" states, 1024 frames of 0 dBFS noise then 1024 of silence each.
+SafetyFigure measureSafety (double sampleRate, int step);
 double measureKnobStepDb (double sampleRate);
 
 // Magnitude (linear) of the DFT of x at frequency f, with a Blackman-Harris window.

@@ -92,7 +92,7 @@ int main (int argc, char** argv)
             {
                 const auto s = measureStaticCurve (fs, r, limit);
                 std::snprintf (f, sizeof f, "%s row %d: worst %.2f dB at %+.0f dBFS", limit ? "Limit" : "Comp", r, s.worstErrorDb, s.worstLevelDb);
-                row ("3 static curve vs ZL", rateName (fs), f, "within +-1.5 dB", s.worstErrorDb <= 1.5);
+                row ("3 static vs Zero Latency", rateName (fs), f, "within +-1.5 dB", s.worstErrorDb <= 1.5);
             }
     {
         const double fall = measureMonotonicity (48000.0);
@@ -129,9 +129,9 @@ int main (int argc, char** argv)
     }
     for (double fs : sampleRates)
     {
-        const auto s = measureSafety (fs);
+        const auto s = measureSafety (fs, 64);
         std::snprintf (f, sizeof f, "%s, peak %.2f, silence/noise time %.2f", s.finite ? "finite" : "NOT FINITE", s.peakOutput, s.slowdown);
-        row ("7 safety sweep", rateName (fs), f, "finite, bounded, no slowdown", s.finite && s.peakOutput < 4.0 && s.slowdown < 1.5);
+        row ("7 safety sweep, step 64", rateName (fs), f, "finite, bounded, no slowdown", s.finite && s.peakOutput < 4.0 && s.slowdown < 1.5);
     }
     {
         const double step = measureKnobStepDb (48000.0);
