@@ -36,7 +36,7 @@ double referenceReduction (const double* row, double inputDb)
 
 struct Params
 {
-    double drive, envelopeGain, loopGain, gainAtDefault;
+    double drive, lightGain, loopGain, gainAtDefault;
 };
 
 double meanDrive (const Params& p, double detectorAmplitude)
@@ -48,7 +48,7 @@ double meanDrive (const Params& p, double detectorAmplitude)
         double y = detectorAmplitude * std::sin (pi * (i + 0.5) / n);
         y = std::min (y, design::detectorClamp);
         y = std::min (y, 1.0) * p.drive;
-        const double m = p.envelopeGain * (y <= 1.0 ? 0.0 : y < 3.0 ? 0.25 * (y - 1.0) * (y - 1.0) : y - 2.0);
+        const double m = p.lightGain * (y <= 1.0 ? 0.0 : y < 3.0 ? 0.25 * (y - 1.0) * (y - 1.0) : y - 2.0);
         sum += m > 0.62 ? m - 0.31 : 0.80645162 * m * m;
     }
     return sum / n;
@@ -94,7 +94,7 @@ int main (int argc, char**)
     }
     const SetSections s = designSections (setGeometries[0]);
     const double h1k = rotationMagnitude (toRotation (s.detector1), 1000.0, setGeometries[0].modelRate());
-    Params p { design::rectifierDrive, design::envelopeGain, design::loopGain, design::detectorGainAtDefault };
+    Params p { design::rectifierDrive, design::lightGain, design::loopGain, design::detectorGainAtDefault };
     double best = worstError (p, h1k, false);
     // Coordinate search with shrinking multiplicative steps.
     double step = 0.5;
@@ -121,7 +121,7 @@ int main (int argc, char**)
             step *= 0.5;
     }
     worstError (p, h1k, true);
-    std::printf ("rectifierDrive %.6g  envelopeGain %.6g  loopGain %.6g  detectorGainAtDefault %.6g\n",
-                 p.drive, p.envelopeGain, p.loopGain, p.gainAtDefault);
+    std::printf ("rectifierDrive %.6g  lightGain %.6g  loopGain %.6g  detectorGainAtDefault %.6g\n",
+                 p.drive, p.lightGain, p.loopGain, p.gainAtDefault);
     std::printf ("worst static error where the reference exceeds 1 dB: %.3f dB\n", best);
 }

@@ -48,7 +48,7 @@ inline constexpr double rectifierDrive = 6.0;
 // turns the detector signal into light (fitted by tools/tablefit together with
 // loopGain: its static model, then "--engine" on the engine itself, reached a
 // settled reduction within 0.93 dB of the reference "Comp" rows 6 and 21).
-inline constexpr double envelopeGain = 1.00104;
+inline constexpr double lightGain = 1.00104;
 
 // --- Photocells ---------------------------------------------------------------
 // Light-to-resistance slope (per unit light): steep enough that the light of

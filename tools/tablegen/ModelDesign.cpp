@@ -69,7 +69,7 @@ SetSections designSections (const SetGeometry& g)
     // (s / (s + wh)) * (s + (1 + lift) ws) / (s + ws)
     const double wh = 2.0 * pi * design::detectorHighPassHz, ws = 2.0 * pi * design::detectorShelfHz;
     s.detector1 = bilinear (1.0, (1.0 + design::detectorShelfLift) * ws, 0.0, 1.0, wh + ws, wh * ws, design::detectorShelfHz, model);
-    s.envelope = gain (design::envelopeGain);
+    s.light = gain (design::lightGain);
     return s;
 }
 
@@ -107,7 +107,7 @@ ModelBank designModelBank (const SetGeometry& g)
     setBiquad (s4, gain (design::rectifierDrive));
     setBiquad (s5, gain (1.0));
     set (55, 1.0); set (56, 0.0); set (57, 0.25); set (58, 3.0); set (59, -2.0);
-    setBiquad (s6, sections.envelope);
+    setBiquad (s6, sections.light);
     set (65, 0.0); set (66, 0.0); set (67, 0.80645162); set (68, 0.62); set (69, -0.31);
 
     // The store settles at 1 / (1 - P[73]) times the drive it is fed.
