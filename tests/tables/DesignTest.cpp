@@ -113,6 +113,7 @@ TEST (SectionConversion, RotationFormMatchesTheDirectForm)
         butterworthLowPass (80000.0, std::sqrt (0.5), fs), butterworthLowPass (3.5, 0.5, 192000.0),
         bilinear (1.0, 0.0, 1.0, 1.0, 100.0, 4.0e6, 300.0, fs), // a notch
         bilinear (1.0, 3000.0, 0.0, 1.0, 2000.0, 1.0e6, 300.0, fs), // a shelf with a high-pass
+        firstOrderHighPass (2.0, 192000.0), firstOrderLowPass (2.45, 176400.0),
         gain (1.0), gain (-2.5),
         { 0.3, -0.2, 0.1, -0.5, 0.25 }, { 1.0, 0.0, 0.0, 0.9, 0.0 },
     };

@@ -18,17 +18,17 @@ inline constexpr double up1Cutoff = 0.4;
 inline constexpr double up1Beta = 6.0;
 
 // --- Filter sections ---------------------------------------------------------
-// Input and model-rate output high-passes (Hz, Butterworth): block DC, including
-// the offset the asymmetric output curve creates, with < 0.05 dB loss at 20 Hz.
-inline constexpr double dcBlockHz = 3.0;
+// Input and model-rate output high-passes (Hz, first order like the reference
+// model's DC blocker): block DC, including the offset the asymmetric output curve
+// creates, with < 0.05 dB loss at 20 Hz.
+inline constexpr double dcBlockHz = 2.0;
 // Model-rate low-pass before the output curve (Hz): keeps ultrasonic content out
 // of the saturation while staying flat (< 0.3 dB) to 40 kHz.
 inline constexpr double outputLowPassHz = 80000.0;
-// Needle ballistics: critically damped (Q 0.5) low-pass at 3.5 Hz, which rises to
-// 99 % in about 300 ms like a VU meter; zero-frequency gain 0.07406 maps the "GR"
-// reading of an idle engine to the needle's rest at 0.599.
-inline constexpr double ballisticsHz = 3.5;
-inline constexpr double ballisticsQ = 0.5;
+// Needle ballistics: a first-order low-pass with a 65 ms time constant, which
+// reaches 99 % in 300 ms like a VU meter; zero-frequency gain 0.07406 maps the
+// "GR" reading of an idle engine to the needle's rest at 0.599.
+inline constexpr double ballisticsSeconds = 0.065;
 inline constexpr double ballisticsDcGain = 0.07406;
 
 // --- Detector ---------------------------------------------------------------
@@ -44,17 +44,24 @@ inline constexpr double detectorClamp = 4.0;
 // then sits this far above the rectifier's threshold of 1.0, which bounds the
 // largest reduction like the reference surface's maximum.
 inline constexpr double rectifierDrive = 6.0;
-// Envelope smoothing after the dead-zone rectifier: critically damped low-pass
-// (Hz) and its gain into the square-law rectifier.
-inline constexpr double envelopeHz = 40.0;
-inline constexpr double envelopeGain = 2.0;
+// Gain between the odd dead-zone rectifier and the square-law rectifier that
+// turns the detector signal into light (fitted by tools/tablefit together with
+// loopGain: its static model, then "--engine" on the engine itself, reached a
+// settled reduction within 0.93 dB of the reference "Comp" rows 6 and 21).
+inline constexpr double lightGain = 1.00104;
 
 // --- Photocells ---------------------------------------------------------------
-// Light-to-resistance slope (per unit light): at 10 dB of reduction the light is
-// 2.16 / slope, which sets the fast cell's charging time to ~6 ms.
-inline constexpr double lightSlope = 60.0;
+// Light-to-resistance slope (per unit light): steep enough that the light of
+// ordinary reductions stays below what saturates the cells (discharge rate over
+// charge rate), so both cells keep their share of the light's memory.
+inline constexpr double lightSlope = 1500.0;
+// Persistence of the light store (s): the first-order lag that smooths the
+// rectified detector signal (a 2 kHz ripple falls to about 0.2 %) and, inside
+// the feedback loop, sets the attack (16 ms to 90 % after a 10 dB step) and with
+// the fast cell the first stage of the release (half the recovery in ~70 ms).
+inline constexpr double lightStoreSeconds = 0.06;
 // Static loop gain (slope * drive scale) of the drive-to-gain law.
-inline constexpr double loopGain = 40.0;
+inline constexpr double loopGain = 45.227;
 // Fast cell: charge rate per unit light and discharge time (51.5 ms).
 inline constexpr double cellAChargePerSecond = 0.0248 * 176400.0;
 inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
@@ -62,9 +69,10 @@ inline constexpr double cellADischargeSeconds = 1.0 / (1.1e-4 * 176400.0);
 // second stage of the release.
 inline constexpr double cellBChargePerSecond = 0.0083 * 176400.0;
 inline constexpr double cellBDischargeSeconds = 1.0 / (7.1e-6 * 176400.0);
-// Share of the light that the fast cell carries (the reference model's fast
-// weight of about 0.74 to 0.94).
-inline constexpr double fastCellShare = 0.8;
+// Share of the light's memory that the fast cell carries; the slow cell carries
+// the rest, which gives the release its second stage (90 % of the recovery only
+// after ~0.7 s, like the reference model's slow release).
+inline constexpr double fastCellShare = 0.5;
 // Gain at rest: the largest float below 1, so that the idle gain under the
 // model core's rounding toward zero is steady.
 inline constexpr float restGain = 0.99999994f;
@@ -86,22 +94,24 @@ inline constexpr double curveCeilingPositive = 1.0433;
 inline constexpr double curveCeilingNegative = 1.2918;
 
 // --- Peak Reduct law -----------------------------------------------------------
-// Detector gain at the default position (linear) and its slope (dB per unit of
-// knob travel); no detector drive at or below 0.05, full law from 0.1, flat above
-// 0.95, like the reference surface's rows.
-inline constexpr double detectorGainAtDefault = 2.0;
-inline constexpr double defaultPeakReduct = 0.2774658203125;
-inline constexpr double thresholdSlopeDb = 53.5;
+// Detector gain at the default position (linear; the engine refinement of
+// tools/tablefit gave 2.05, raised to 2.2 so that the factory programs' output
+// levels in "Comp" agree with "Zero Latency" within 0.81 dB, at a settled
+// reduction still within 1.14 dB of its "Comp" rows 6 and 21). Other positions
+// shift it by the reference surface's change of threshold, read per row where
+// the row's reduction reaches thresholdReductionDb; no detector drive at or
+// below 0.05 (rows 0 and 1 reduce nothing), a smooth fade-in up to 0.1.
+inline constexpr double detectorGainAtDefault = 2.2;
+inline constexpr double thresholdReductionDb = 3.0;
 inline constexpr double knobSilentBelow = 0.05;
 inline constexpr double knobFullFrom = 0.1;
-inline constexpr double knobFlatAbove = 0.95;
 
 // --- Gain knob curve -------------------------------------------------------------
 // Anchor points (knob position, linear gain). Position 1774 holds the floor; the
 // curve jumps to gainFloorDb at 1775 (where the knob scale passes 0) and is straight
 // in dB up to the reference table's steep rise between 0.09 and 0.10 (2949 and
-// 3277, its values times the +4.3 dB offset); from there on a monotone cubic in dB
-// runs through the fixed points.
+// 3277, its values times the +4.3 dB offset); from 3277 on it follows the
+// reference knob table times a ratio (about 1.64) interpolated between anchors.
 struct GainAnchor
 {
     int position;
@@ -113,5 +123,5 @@ inline constexpr GainAnchor gainAnchors[] = {
     { 9092, 2.245143f },     { 10547, 3.1317985f }, { 16384, 8.7096357f }, { 24000, 47.182629f },
     { 30994, 125.89254f },
 };
-inline constexpr int firstCubicAnchor = 2;
+inline constexpr int firstReferenceAnchor = 2;
 } // namespace tabledesign::design

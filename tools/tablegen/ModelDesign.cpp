@@ -36,6 +36,11 @@ Rotation withDcGain (Rotation r, double wanted)
 constexpr float bankIdentity[8] = { 0.0f, 0.0f, -1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f };
 } // namespace
 
+double lightStoreDecay (double modelRate)
+{
+    return std::exp (-1.0 / (design::lightStoreSeconds * modelRate));
+}
+
 CellRates cellRates (double modelRate)
 {
     CellRates c;
@@ -43,9 +48,12 @@ CellRates cellRates (double modelRate)
     c.chargeB = design::cellBChargePerSecond / modelRate;
     c.dischargeA = 1.0 - std::exp (-1.0 / (design::cellADischargeSeconds * modelRate));
     c.dischargeB = 1.0 - std::exp (-1.0 / (design::cellBDischargeSeconds * modelRate));
-    // A cell's target times its charge rate is its share of the light.
-    c.targetA = design::fastCellShare / c.chargeA;
-    c.targetB = (1.0 - design::fastCellShare) / c.chargeB;
+    // A cell's target times its charge rate is its share of the light that the
+    // store passes on per frame: the cells then fill in about share / discharge
+    // frames and, when the drive stops, give back as much light as they took.
+    const double perFrame = 1.0 - lightStoreDecay (modelRate);
+    c.targetA = design::fastCellShare * perFrame / c.chargeA;
+    c.targetB = (1.0 - design::fastCellShare) * perFrame / c.chargeB;
     return c;
 }
 
@@ -53,18 +61,15 @@ SetSections designSections (const SetGeometry& g)
 {
     const double base = g.sampleRate, model = g.modelRate();
     SetSections s;
-    s.input = butterworthHighPass (design::dcBlockHz, std::sqrt (0.5), base);
+    s.input = firstOrderHighPass (design::dcBlockHz, base);
     s.baseOutput = gain (1.0);
     s.modelOutput1 = butterworthLowPass (design::outputLowPassHz, std::sqrt (0.5), model);
-    s.modelOutput2 = butterworthHighPass (design::dcBlockHz, std::sqrt (0.5), model);
-    s.ballistics = butterworthLowPass (design::ballisticsHz, design::ballisticsQ, model);
+    s.modelOutput2 = firstOrderHighPass (design::dcBlockHz, model);
+    s.ballistics = firstOrderLowPass (1.0 / (2.0 * pi * design::ballisticsSeconds), model);
     // (s / (s + wh)) * (s + (1 + lift) ws) / (s + ws)
     const double wh = 2.0 * pi * design::detectorHighPassHz, ws = 2.0 * pi * design::detectorShelfHz;
     s.detector1 = bilinear (1.0, (1.0 + design::detectorShelfLift) * ws, 0.0, 1.0, wh + ws, wh * ws, design::detectorShelfHz, model);
-    s.envelope = butterworthLowPass (design::envelopeHz, 0.5, model);
-    s.envelope.b0 *= design::envelopeGain;
-    s.envelope.b1 *= design::envelopeGain;
-    s.envelope.b2 *= design::envelopeGain;
+    s.light = gain (design::lightGain);
     return s;
 }
 
@@ -102,13 +107,15 @@ ModelBank designModelBank (const SetGeometry& g)
     setBiquad (s4, gain (design::rectifierDrive));
     setBiquad (s5, gain (1.0));
     set (55, 1.0); set (56, 0.0); set (57, 0.25); set (58, 3.0); set (59, -2.0);
-    setBiquad (s6, sections.envelope);
+    setBiquad (s6, sections.light);
     set (65, 0.0); set (66, 0.0); set (67, 0.80645162); set (68, 0.62); set (69, -0.31);
 
-    set (70, design::loopGain / design::lightSlope);
+    // The store settles at 1 / (1 - P[73]) times the drive it is fed.
+    const double store = lightStoreDecay (g.modelRate());
+    set (70, design::loopGain * (1.0 - store) / design::lightSlope);
     set (71, design::lightSlope);
     set (72, 1.0);
-    set (73, 0.0); // no light store of its own: the cells carry the memory
+    set (73, store);
     set (74, 2.0);
     set (75, 1.0);
     set (76, 1.0e30); // no knee: gain A acts on the whole signal

@@ -23,7 +23,7 @@ std::array<std::uint32_t, knobSlotCount> knobRow (const ModelBank& bank, int h);
 // The analog-designed sections of a set, before rounding to float.
 struct SetSections
 {
-    Biquad input, baseOutput, modelOutput1, modelOutput2, ballistics, detector1, envelope;
+    Biquad input, baseOutput, modelOutput1, modelOutput2, ballistics, detector1, light;
 };
 SetSections designSections (const SetGeometry& geometry);
 
@@ -33,4 +33,5 @@ struct CellRates
     double chargeA, chargeB, dischargeA, dischargeB, targetA, targetB;
 };
 CellRates cellRates (double modelRate);
+double lightStoreDecay (double modelRate);
 } // namespace tabledesign

@@ -44,6 +44,29 @@ Biquad bilinear (double n2, double n1, double n0, double d2, double d1, double d
     return b;
 }
 
+Biquad bilinearFirstOrder (double n1, double n0, double d1, double d0, double prewarpHz, double sampleRate)
+{
+    const double wp = 2.0 * pi * prewarpHz;
+    const double k = wp / std::tan (wp / (2.0 * sampleRate));
+    const double a0 = d1 * k + d0;
+    Biquad b;
+    b.b0 = (n1 * k + n0) / a0;
+    b.b1 = (n0 - n1 * k) / a0;
+    b.a1 = (d0 - d1 * k) / a0;
+    return b;
+}
+
+Biquad firstOrderLowPass (double cornerHz, double sampleRate)
+{
+    const double w = 2.0 * pi * cornerHz;
+    return bilinearFirstOrder (0.0, w, 1.0, w, cornerHz, sampleRate);
+}
+
+Biquad firstOrderHighPass (double cornerHz, double sampleRate)
+{
+    return bilinearFirstOrder (1.0, 0.0, 1.0, 2.0 * pi * cornerHz, cornerHz, sampleRate);
+}
+
 Biquad butterworthLowPass (double cornerHz, double q, double sampleRate)
 {
     const double w = 2.0 * pi * cornerHz;

@@ -19,6 +19,13 @@ using Rotation = std::array<double, 7>;
 Biquad bilinear (double n2, double n1, double n0, double d2, double d1, double d0,
                  double prewarpHz, double sampleRate);
 
+// First-order prototype (n1 s + n0) / (d1 s + d0): a2 = 0, so the rotation form
+// keeps its one pole exactly (sin_b is the pole), where a second-order design
+// near DC would need a sin_b closer to 1 than a float can hold.
+Biquad bilinearFirstOrder (double n1, double n0, double d1, double d0, double prewarpHz, double sampleRate);
+Biquad firstOrderLowPass (double cornerHz, double sampleRate);
+Biquad firstOrderHighPass (double cornerHz, double sampleRate);
+
 Biquad butterworthLowPass (double cornerHz, double q, double sampleRate);
 Biquad butterworthHighPass (double cornerHz, double q, double sampleRate);
 Biquad gain (double g);

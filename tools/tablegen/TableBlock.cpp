@@ -4,6 +4,7 @@
 #include "tools/tablegen/FirDesign.h"
 #include "tools/tablegen/ModelDesign.h"
 #include "tools/tablegen/SectionDesign.h"
+#include "processor/ZeroLatencyModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,33 +35,39 @@ float wordFloat (std::uint32_t w)
     return f;
 }
 
+namespace
+{
+// The reference model's output gain for a "Gain" value, interpolated as it does.
+double referenceGain (double knob)
+{
+    const double g = std::clamp (knob, 0.0, 1.0) * 100.0;
+    const int i = std::min ((int) g, 99);
+    return gainKnobTable[i] + (gainKnobTable[i + 1] - gainKnobTable[i]) * (g - i);
+}
+
+// Threshold of a reference surface row: the detector level (dB) at which its
+// reduction reaches design::thresholdReductionDb, extrapolated past the last
+// column with the row's last slope; +inf for a row without reduction.
+double rowThresholdDb (int row)
+{
+    const double* r = compCurveTable + row * ZeroLatencyModel::curveColumns;
+    const double want = design::thresholdReductionDb;
+    for (int k = 1; k < ZeroLatencyModel::curveColumns; ++k)
+        if (r[k] >= want)
+            return -54.0 + 3.0 * ((k - 1) + (want - r[k - 1]) / (r[k] - r[k - 1]));
+    const int last = ZeroLatencyModel::curveColumns - 1;
+    const double slope = (r[last] - r[last - 1]) / 3.0;
+    return slope > 0.0 ? 6.0 + (want - r[last]) / slope : HUGE_VAL;
+}
+} // namespace
+
 std::vector<float> designGainCurve()
 {
-    // Anchors in dB: the low ramp is straight in dB, the rest a monotone cubic
-    // (Fritsch-Carlson) so that no position overshoots its neighbours.
+    // Below the anchor at design::referenceFrom the curve is straight in dB
+    // between its anchors; from there on it is the reference knob table times a
+    // ratio interpolated between the anchors, so every anchor is exact.
     const auto& a = design::gainAnchors;
     const int n = (int) std::size (a);
-    std::vector<double> x, y;
-    for (int i = 0; i < n; ++i)
-    {
-        x.push_back (a[i].position);
-        y.push_back (20.0 * std::log10 ((double) a[i].gain));
-    }
-    const int first = design::firstCubicAnchor;
-    const int count = n - first;
-    std::vector<double> d ((size_t) count - 1), m ((size_t) count);
-    for (int i = 0; i < count - 1; ++i)
-        d[(size_t) i] = (y[(size_t) (first + i + 1)] - y[(size_t) (first + i)]) / (x[(size_t) (first + i + 1)] - x[(size_t) (first + i)]);
-    m[0] = d[0];
-    m[(size_t) count - 1] = d[(size_t) count - 2];
-    for (int i = 1; i < count - 1; ++i)
-    {
-        const double h0 = x[(size_t) (first + i)] - x[(size_t) (first + i - 1)];
-        const double h1 = x[(size_t) (first + i + 1)] - x[(size_t) (first + i)];
-        const double w1 = 2.0 * h1 + h0, w2 = h1 + 2.0 * h0;
-        m[(size_t) i] = d[(size_t) i - 1] * d[(size_t) i] <= 0.0 ? 0.0 : (w1 + w2) / (w1 / d[(size_t) i - 1] + w2 / d[(size_t) i]);
-    }
-
     std::vector<float> curve ((size_t) gainPositions);
     for (int g = 0; g < gainPositions; ++g)
     {
@@ -70,20 +77,18 @@ std::vector<float> designGainCurve()
         while (g >= a[i + 1].position)
             ++i;
         if (g == a[i].position) { curve[(size_t) g] = a[i].gain; continue; }
-        const double h = x[(size_t) i + 1] - x[(size_t) i];
-        const double t = (g - x[(size_t) i]) / h;
-        double db;
-        if (i < first)
-            db = i == 0 ? design::gainFloorDb + (y[1] - design::gainFloorDb) * (g - x[0] - 1.0) / (h - 1.0)
-                        : y[(size_t) i] + (y[(size_t) i + 1] - y[(size_t) i]) * t;
-        else
+        const double x0 = a[i].position, x1 = a[i + 1].position;
+        const double t = (g - x0) / (x1 - x0);
+        if (i < design::firstReferenceAnchor)
         {
-            const double t2 = t * t, t3 = t2 * t;
-            const double m0 = m[(size_t) (i - first)], m1 = m[(size_t) (i - first + 1)];
-            db = (2 * t3 - 3 * t2 + 1) * y[(size_t) i] + (t3 - 2 * t2 + t) * h * m0
-               + (-2 * t3 + 3 * t2) * y[(size_t) i + 1] + (t3 - t2) * h * m1;
+            const double y0 = i == 0 ? design::gainFloorDb : 20.0 * std::log10 ((double) a[i].gain);
+            const double start = i == 0 ? x0 + 1.0 : x0;
+            const double y1 = 20.0 * std::log10 ((double) a[i + 1].gain);
+            curve[(size_t) g] = (float) std::pow (10.0, (y0 + (y1 - y0) * (g - start) / (x1 - start)) / 20.0);
+            continue;
         }
-        curve[(size_t) g] = (float) std::pow (10.0, db / 20.0);
+        const double r0 = a[i].gain / referenceGain (x0 / 32768.0), r1 = a[i + 1].gain / referenceGain (x1 / 32768.0);
+        curve[(size_t) g] = (float) (referenceGain (g / 32768.0) * (r0 + (r1 - r0) * t));
     }
     for (int g = 1; g < gainPositions; ++g) // rounding must not break the order
         curve[(size_t) g] = std::max (curve[(size_t) g], curve[(size_t) g - 1]);
@@ -105,15 +110,24 @@ std::vector<float> designOutputCurve()
 
 double detectorGainForKnob (double peakReduct)
 {
-    const double k = std::clamp (peakReduct, 0.0, design::knobFlatAbove);
+    // The engine's settled reduction is one curve of the detector level, so each
+    // reference row maps to a detector gain that shifts that curve onto the row's
+    // threshold; between rows the shift is interpolated in dB.
+    const double k = std::clamp (peakReduct, 0.0, 1.0);
     if (k <= design::knobSilentBelow)
         return 0.0;
-    const double db = design::thresholdSlopeDb * (k - design::defaultPeakReduct);
-    double g = design::detectorGainAtDefault * std::pow (10.0, db / 20.0);
+    const int rows = ZeroLatencyModel::curveRows;
+    const int first = 2; // rows 0 and 1 ask for no reduction at all
+    int j = first;
+    while (j < rows - 2 && peakAxis[j + 1] <= k)
+        ++j;
+    const double t = std::clamp ((k - peakAxis[j]) / (peakAxis[j + 1] - peakAxis[j]), 0.0, 1.0);
+    const double threshold = rowThresholdDb (j) + (rowThresholdDb (j + 1) - rowThresholdDb (j)) * t;
+    double g = design::detectorGainAtDefault * std::pow (10.0, (rowThresholdDb (6) - threshold) / 20.0);
     if (k < design::knobFullFrom)
     {
-        const double t = (k - design::knobSilentBelow) / (design::knobFullFrom - design::knobSilentBelow);
-        g *= t * t * (3.0 - 2.0 * t);
+        const double u = (k - design::knobSilentBelow) / (design::knobFullFrom - design::knobSilentBelow);
+        g *= u * u * (3.0 - 2.0 * u);
     }
     return g;
 }
