@@ -38,8 +38,10 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
         }
         else if (engineReady)
         {
+            // The engine's filters would keep a sample that is not finite in
+            // their state; it enters as silence.
             for (int c = 0; c < channels; ++c)
-                wet[c] = data[c][i];
+                wet[c] = std::isfinite (data[c][i]) ? data[c][i] : 0.0f;
             engine.processFrame (wet);
         }
         else
