@@ -143,6 +143,9 @@ void Processor::parameterChanged (const juce::String&, float newValue)
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // Decaying filter and detector states would otherwise sink into the
+    // subnormal range after a few seconds of silence and slow every sample.
+    const juce::ScopedNoDenormals noDenormals;
     blockCounter.fetch_add (1);
     syncLatencyMode();
 
