@@ -142,3 +142,37 @@ TEST_P (ByLoad, SamplesThatAreNotFiniteLeaveNoTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P (E2E, ByLoad, ::testing::Values (Load::inProcess, Load::bundle), loadName);
+
+TEST_P (ByLoad, ARunningInstanceMovesToAnotherRateAndLayout)
+{
+    // A session moved between rates and from stereo to mono and back: each
+    // preparation brings the latency of the new rate, and the dry path lines
+    // up with it from the first block.
+    Rig rig (GetParam(), 44100, 2);
+    rig.set ("Mix", 0.0f);
+    rig.run (silence (2, 1024), 512);    // the mix ramp ends in silence
+    const struct
+    {
+        double rate;
+        int channels;
+    } steps[] = { { 44100, 2 }, { 96000, 2 }, { 96000, 1 }, { 22050, 1 }, { 192000, 2 }, { 44100, 2 } };
+    for (const auto& step : steps)
+    {
+        const auto what = ::testing::Message() << step.rate << " Hz, " << step.channels << " channels";
+        if (step.channels != rig.channels)
+        {
+            rig.plugin->releaseResources();
+            const auto set = step.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (set);
+            layout.outputBuses.add (set);
+            ASSERT_TRUE (rig.plugin->setBusesLayout (layout)) << what;
+            rig.channels = step.channels;
+        }
+        rig.prepare (step.rate, 512);
+        const int latency = rig.latency();
+        EXPECT_EQ (latency, expectedLatency (step.rate)) << what;
+        const auto input = sines (step.channels, 4096, step.rate, 0.5f);
+        EXPECT_TRUE (isDelayedCopy (rig.run (input, 512), input, latency)) << what;
+    }
+}

@@ -52,7 +52,8 @@ void Rig::set (const juce::String& parameterName, float normalised) const
 
 void Rig::prepare (double rate, int maxBlock)
 {
-    plugin->setRateAndBufferSizeDetails (rate, maxBlock);
+    // As a host does: JUCE's VST3 hosting skips a preparation whose rate and
+    // block size it already holds, so they are not set ahead of the call.
     plugin->prepareToPlay (rate, maxBlock);
 }
 
