@@ -48,29 +48,54 @@ TEST_P (ByLoad, AModeFlipRestartsThePathAsAFreshInstanceWould)
     }
 }
 
-TEST_P (ByLoad, MasterBypassMidStreamPassesTheInputAligned)
+TEST_P (ByLoad, BypassMidStreamPassesTheInputAlignedFromItsFirstSample)
 {
-    const auto input = sines (2, block * 120, rate, 0.6f);
-    const int on = block * 40, off = block * 80;
-    for (float mode : { originalMatch, zeroLatency })
-    {
-        Rig rig (GetParam(), rate, 2);
-        rig.set ("Processing Mode", mode);
-        rig.set ("Mix", 0.5f);
-        rig.plugin->reset();
-        const int latency = rig.latency();
-        const auto out = rig.run (input, block, false, [&] (int start) {
-            if (start == on || start == off)
-                rig.set ("Master Bypass", start == on ? 1.0f : 0.0f);
-        });
-        EXPECT_TRUE (isSane (out, 32.0f)) << "mode " << mode;
-        // The bypass line starts from silence, then carries the input exactly
-        // `latency` samples late (0 in "Zero Latency").
-        const auto bypassed = slice (out, on + latency, off);
-        EXPECT_TRUE (isIdentical (bypassed, slice (input, on, off - latency))) << "mode " << mode;
-        EXPECT_EQ (peak (out, on, on + latency), 0.0f) << "mode " << mode;
-        EXPECT_GT (rmsDb (out, off + block * 10, (int) input[0].size()), -30.0) << "mode " << mode << ": no sound after bypass";
-    }
+    // Bypass engaged twice with processing between: every bypassed sample is
+    // the input exactly `latency` samples late (0 in "Zero Latency"), with no
+    // gap when it engages and nothing left over from the earlier stretch. In
+    // process the host's own bypassed call is checked too.
+    const auto input = concat (sines (2, block * 70, rate, 0.6f), noise (2, block * 90, 0.5f, 5));
+    const int stretches[2][2] = { { block * 20, block * 50 }, { block * 110, block * 140 } };
+    auto bypassedAt = [&] (int start) {
+        for (auto& s : stretches)
+            if (start >= s[0] && start < s[1])
+                return true;
+        return false;
+    };
+    for (bool hostCall : { false, true })
+        for (float mode : { originalMatch, zeroLatency })
+        {
+            if (hostCall && GetParam() == Load::bundle)
+                continue;    // through VST3 the host's bypass is the parameter itself
+            const auto what = ::testing::Message() << "mode " << mode << (hostCall ? ", host's bypassed call" : "");
+            Rig rig (GetParam(), rate, 2);
+            rig.set ("Processing Mode", mode);
+            rig.set ("Mix", 0.5f);
+            rig.plugin->reset();
+            const int latency = rig.latency();
+
+            auto out = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < (int) input[0].size(); start += block)
+            {
+                float* channels[] = { out[0].data() + start, out[1].data() + start };
+                juce::AudioBuffer<float> buffer (channels, 2, block);
+                const bool bypassed = bypassedAt (start);
+                if (hostCall && bypassed)
+                {
+                    rig.plugin->processBlockBypassed (buffer, midi);
+                    continue;
+                }
+                if (! hostCall)
+                    rig.set ("Master Bypass", bypassed ? 1.0f : 0.0f);
+                rig.plugin->processBlock (buffer, midi);
+            }
+            EXPECT_TRUE (isSane (out, 32.0f)) << what;
+            for (auto& s : stretches)
+                EXPECT_TRUE (isIdentical (slice (out, s[0], s[1]), slice (input, s[0] - latency, s[1] - latency)))
+                    << what << ", stretch from " << s[0];
+            EXPECT_GT (rmsDb (out, block * 60, block * 70), -30.0) << what << ": no sound after bypass";
+        }
 }
 
 TEST_P (ByLoad, AutomationOfEveryParameterAtOnceNeverBreaksTheOutput)
