@@ -82,6 +82,10 @@ TEST (AudioStress, BlockSizesAndEmptyCallsChangeNothingAtAnyRateAndLayout)
                     rig.plugin->reset();
                     EXPECT_TRUE (isIdentical (rig.run (input, block, true), reference)) << what << ", block " << block;
                 }
+                // Sizes that keep changing, the largest seen growing mid-stream.
+                rig.plugin->reset();
+                EXPECT_TRUE (isIdentical (rig.run (input, std::vector<int> { 3, 64, 1, 513, 7, 2000, 32, 4096 }, true), reference))
+                    << what << ", changing blocks";
 
                 rig.set ("Mix", 0.0f);
                 rig.plugin->reset();

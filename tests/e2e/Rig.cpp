@@ -66,15 +66,23 @@ int Rig::latency()
 
 Channels Rig::run (Channels signal, int blockSize, bool zeroBlocks, const std::function<void (int)>& beforeBlock)
 {
+    return run (std::move (signal), std::vector<int> { blockSize }, zeroBlocks, beforeBlock);
+}
+
+Channels Rig::run (Channels signal, const std::vector<int>& blockSizes, bool zeroBlocks,
+                   const std::function<void (int)>& beforeBlock)
+{
     const int total = (int) signal[0].size();
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer (channels, std::max (blockSize, 1));
-    for (int start = 0; start < total; start += blockSize)
+    juce::AudioBuffer<float> buffer;
+    size_t turn = 0;
+    for (int start = 0, blockSize = 0; start < total; start += blockSize)
     {
+        blockSize = blockSizes[turn++ % blockSizes.size()];
         if (beforeBlock)
             beforeBlock (start);
         const int n = std::min (blockSize, total - start);
-        buffer.setSize (channels, n, false, false, true);
+        buffer.setSize (channels, n, false, false, true);    // keeps its memory once grown
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, signal[(size_t) c].data() + start, n);
         plugin->processBlock (buffer, midi);

@@ -27,6 +27,9 @@ struct Rig
     // block when zeroBlocks); beforeBlock runs ahead of each block with its start.
     Channels run (Channels signal, int blockSize, bool zeroBlocks = false,
                   const std::function<void (int start)>& beforeBlock = {});
+    // The same with block sizes taken in turn from the list.
+    Channels run (Channels signal, const std::vector<int>& blockSizes, bool zeroBlocks = false,
+                  const std::function<void (int start)>& beforeBlock = {});
 
     std::unique_ptr<juce::AudioProcessor> plugin;
     Load load;
