@@ -7,6 +7,9 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <cmath>
+
 std::vector<Editor*> Editor::openEditors;
 
 namespace
@@ -36,6 +39,18 @@ const ToolbarLayout toolbarLayout[] = {
 };
 
 constexpr double aspectRatio = 950.0 / 299.0;
+
+// Rounds a frame position held as float to a frame index 0..frameCount - 1. A
+// position that is not finite (a damaged meter reading or host value) shows
+// the first frame; the float is limited before it becomes an int.
+int frameIndex (float position, int frameCount, bool halvesUp)
+{
+    if (! std::isfinite (position))
+        return 0;
+    const float limited = juce::jlimit (-1.0f, (float) frameCount, position);
+    const int frame = halvesUp ? (int) std::floor (limited + 0.5f) : juce::roundToInt (limited);
+    return juce::jlimit (0, frameCount - 1, frame);
+}
 } // namespace
 
 Editor::Editor (Processor& processorToEdit)
@@ -111,7 +126,7 @@ float Editor::getPlainValue (const char* parameterId) const
 void Editor::drawFilmstripFrame (juce::Graphics& g, const juce::Image& strip, int x, int y, int w, int h,
                                  int frameCount, float value)
 {
-    const int frame = juce::jlimit (0, frameCount - 1, juce::roundToInt ((float) (frameCount - 1) * value));
+    const int frame = frameIndex ((float) (frameCount - 1) * value, frameCount, false);
     g.drawImage (strip, x, y, w, h, 0, 2 * h * frame, 2 * w, 2 * h);
 }
 
@@ -141,10 +156,8 @@ void Editor::paint (juce::Graphics& g)
     drawFilmstripFrame (g, knobImage, 230, 112, 84, 84, 103, getPlainValue ("gain"));
     drawFilmstripFrame (g, knobImage, 636, 112, 84, 84, 103, getPlainValue ("peak_reduct"));
 
-    const int meterFrame = juce::jlimit (0, 2, juce::roundToInt (getPlainValue ("meter")));
-    g.drawImage (meterImage, 759, 47, 84, 84, 0, 168 * meterFrame, 168, 168);
-    const int modeFrame = juce::jlimit (0, 1, juce::roundToInt (getPlainValue ("comp_limit")));
-    g.drawImage (modeImage, 70, 150, 56, 56, 0, 112 * modeFrame, 112, 112);
+    drawFilmstripFrame (g, meterImage, 759, 47, 84, 84, 3, getPlainValue ("meter") / 2.0f);
+    drawFilmstripFrame (g, modeImage, 70, 150, 56, 56, 2, getPlainValue ("comp_limit"));
     const bool powerOn = getPlainValue ("power") > 0.5f;
     g.drawImage (powerImage, 773, 150, 56, 56, 0, powerOn ? 112 : 0, 112, 112);
 
@@ -154,12 +167,12 @@ void Editor::paint (juce::Graphics& g)
     const float v = needlePosition * 104.0f;
     if (g.getInternalContext().getPhysicalPixelScaleFactor() <= 1.01f)
     {
-        const int frame = juce::jlimit (0, 104, (int) std::floor (v + 0.5f));
+        const int frame = frameIndex (v, 105, true);
         g.drawImage (powerOn ? needleOn1xImage : needleOff1xImage, 404, 99, 142, 51, 0, 51 * frame, 142, 51);
     }
     else
     {
-        const int frame = juce::jlimit (0, 104, juce::roundToInt (v));
+        const int frame = frameIndex (v, 105, false);
         g.drawImage (powerOn ? needleOnImage : needleOffImage, 404, 99, 142, 51, 0, 102 * frame, 284, 102);
     }
 

@@ -6,7 +6,6 @@
  #include <fontconfig/fontconfig.h>
 #endif
 
-#include <mutex>
 
 namespace Fonts
 {
@@ -132,17 +131,20 @@ juce::Font make (const juce::String& typefaceName, float height, int styleFlags)
     return juce::Font (resolveTypefaceName (typefaceName), height, styleFlags);
 }
 
+void setDefaultTypeface (juce::LookAndFeel& lookAndFeel)
+{
+    const auto& r = resolved();
+
+    if (r.chineseFace != nullptr && r.chinese.isEmpty())
+        lookAndFeel.setDefaultSansSerifTypeface (r.chineseFace);
+    else
+        lookAndFeel.setDefaultSansSerifTypefaceName (resolveTypefaceName ("Microsoft YaHei UI"));
+}
+
 void installDefaultTypeface()
 {
-    static std::once_flag once;
-    std::call_once (once, [] {
-        const auto& r = resolved();
-        auto& defaultLookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-
-        if (r.chinese.isNotEmpty())
-            defaultLookAndFeel.setDefaultSansSerifTypefaceName (r.chinese);
-        else if (r.chineseFace != nullptr)
-            defaultLookAndFeel.setDefaultSansSerifTypeface (r.chineseFace);
-    });
+    // Cheap when already set; repeated because the framework makes a new
+    // default look-and-feel whenever it is shut down and started again.
+    setDefaultTypeface (juce::LookAndFeel::getDefaultLookAndFeel());
 }
 } // namespace Fonts

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // The typefaces the interface names ("Arial", "Microsoft YaHei UI") are not on
 // every system. This layer maps each name to an installed face: the name itself
@@ -21,7 +21,12 @@ juce::String resolveTypefaceName (const juce::String& requestedName);
 // italic; the CJK substitute ignores them).
 juce::Font make (const juce::String& typefaceName, float height, int styleFlags);
 
-// Makes text drawn with the default typeface use the CJK-capable face too; the
-// framework finds default fonts through the default look-and-feel.
+// Makes "Microsoft YaHei UI" (or its substitute) the default sans-serif face of
+// that look-and-feel.
+void setDefaultTypeface (juce::LookAndFeel& lookAndFeel);
+
+// The same for the default look-and-feel (each editor calls it): the framework
+// finds the typeface of every font through it, so this is what makes default
+// text (tooltips, warning boxes) draw Chinese glyphs.
 void installDefaultTypeface();
 } // namespace Fonts

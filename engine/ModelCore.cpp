@@ -180,7 +180,7 @@ inline void gridCoefficients (Image memory, const float* P, const GridPart& lowe
             float y[2], q[2];
             for (int c = 0; c < 2; ++c)
             {
-                y[c] = finiteOrZero (products[c]); // an overflow must not reach the filters downstream
+                y[c] = finiteOrZero (products[c]); // nothing but finite audio reaches the filters downstream
                 const float e = ((P[22] * s[c]) + products[2 + c]) * P[24];
                 q[c] = detect (P, st, c, e);
             }
@@ -218,8 +218,9 @@ inline void gridCoefficients (Image memory, const float* P, const GridPart& lowe
             const float newB = refinedGain (P, P[97], ((P[72] + (P[71] * xB)) * P[93]) + P[95]);
             st[state::gainA] = newA;
             st[state::gainB] = newB;
-            // An overflow inside the model (absurdly loud input) restarts it
-            // rather than leaving it stuck on infinities or NaN.
+            // Rounding toward zero saturates overflows at the largest float, but a
+            // resistance of exactly 0 or a state word gone bad gives a gain that is
+            // not finite: restart rather than stay stuck on NaN.
             if (! (isFinite (newA) && isFinite (newB)))
                 st.restart();
         }

@@ -10,6 +10,9 @@ namespace engine
 // stream, the detector chain, the two cells and the gain pair for the next frame.
 // Runs `frames` / 4 steps of four frames (a remainder is left untouched) with
 // rounding toward zero, and restores the caller's rounding mode before returning.
+// Samples that are not finite count as silence, audio outputs that are not finite
+// are written as 0, and a gain or state word that is not finite restarts the
+// model from the state a reset leaves (quiet filters and cells, gains 1.0).
 //
 // main:    main frames (two words per frame when stereo, else one)
 // side:    side-chain frames, always two words per frame

@@ -41,7 +41,7 @@ Style::Style()
     setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff646464));
     setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0xff292929));
 
-    setDefaultSansSerifTypefaceName (Fonts::resolveTypefaceName ("Microsoft YaHei UI"));
+    Fonts::setDefaultTypeface (*this);
 }
 
 juce::Image Style::getToolbarImage (const char* resourceName)

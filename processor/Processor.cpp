@@ -142,8 +142,9 @@ void Processor::parameterChanged (const juce::String&, float newValue)
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Decaying filter and detector states would otherwise sink into the
-    // subnormal range after a few seconds of silence and slow every sample.
+    // After a long silence the engine's cell states decay into subnormal
+    // numbers, which make the model core several times slower for good;
+    // flushing them to zero changes only results that would be subnormal.
     const juce::ScopedNoDenormals noDenormals;
     blockCounter.fetch_add (1);
     syncLatencyMode();

@@ -55,7 +55,7 @@ TEST_P (ByLoad, EveryProgramAndKnobCornerStaysFiniteAndFallsSilent)
     }
 }
 
-TEST (AudioStress, BlockSizesAndEmptyCallsChangeNothingAtAnyRateAndLayout)
+TEST_P (ByLoad, BlockSizesAndEmptyCallsChangeNothingAtAnyRateAndLayout)
 {
     // The reference runs in blocks of 512; every other size, with an empty call
     // after each block, must give the same samples, and the dry path must be
@@ -68,7 +68,7 @@ TEST (AudioStress, BlockSizesAndEmptyCallsChangeNothingAtAnyRateAndLayout)
                 const int samples = (int) (rate * 0.08);
                 const auto input = sines (channels, samples, rate, 0.7f);
 
-                Rig rig (Load::inProcess, rate, channels);
+                Rig rig (GetParam(), rate, channels, 4096);
                 rig.set ("Processing Mode", mode);
                 rig.set ("Mix", 0.7f);
                 rig.plugin->reset();
@@ -91,24 +91,6 @@ TEST (AudioStress, BlockSizesAndEmptyCallsChangeNothingAtAnyRateAndLayout)
                 rig.plugin->reset();
                 EXPECT_TRUE (isDelayedCopy (rig.run (input, 7), input, latency)) << what << ", dry";
             }
-}
-
-TEST (AudioStress, TheBundleAtOddRatesAndExtremeBlocks)
-{
-    for (double rate : { 22050.0, 384000.0 })
-        for (float mode : { originalMatch, zeroLatency })
-        {
-            const auto what = ::testing::Message() << rate << " Hz, mode " << mode;
-            const auto input = sines (2, (int) (rate * 0.05), rate, 0.7f);
-            Rig rig (Load::bundle, rate, 2, 4096);
-            rig.set ("Processing Mode", mode);
-            rig.plugin->reset();
-            EXPECT_EQ (rig.latency(), mode == zeroLatency ? 0 : expectedLatency (rate)) << what;
-            const auto reference = rig.run (input, 4096);
-            EXPECT_TRUE (isSane (reference, outputBound)) << what;
-            rig.plugin->reset();
-            EXPECT_TRUE (isIdentical (rig.run (input, 1), reference)) << what;
-        }
 }
 
 TEST_P (ByLoad, SamplesThatAreNotFiniteLeaveNoTrace)
@@ -145,7 +127,7 @@ TEST_P (ByLoad, SamplesThatAreNotFiniteLeaveNoTrace)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (E2E, ByLoad, ::testing::Values (Load::inProcess, Load::bundle), loadName);
+INSTANTIATE_TEST_SUITE_P (E2E, ByLoad, ::testing::Values (hereLoad), loadName);
 
 TEST_P (ByLoad, ARunningInstanceMovesToAnotherRateAndLayout)
 {

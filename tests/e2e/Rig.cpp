@@ -4,13 +4,12 @@
 #include <random>
 #include <stdexcept>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
+#if QX_E2E_BUNDLE
 namespace e2e
 {
 namespace
 {
-std::unique_ptr<juce::AudioProcessor> loadBundle (double rate, int maxBlock)
+std::unique_ptr<juce::AudioProcessor> create (double rate, int maxBlock)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -24,10 +23,27 @@ std::unique_ptr<juce::AudioProcessor> loadBundle (double rate, int maxBlock)
     return instance;
 }
 } // namespace
+} // namespace e2e
+#else
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace e2e
+{
+namespace
+{
+std::unique_ptr<juce::AudioProcessor> create (double, int) { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); }
+} // namespace
+} // namespace e2e
+#endif
+
+namespace e2e
+{
 
 Rig::Rig (Load l, double rate, int ch, int maxBlock) : load (l), channels (ch)
 {
-    plugin = load == Load::bundle ? loadBundle (rate, maxBlock) : std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    if (load != hereLoad)
+        throw std::runtime_error ("this executable cannot create that instance");
+    plugin = create (rate, maxBlock);
     const auto set = ch == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);

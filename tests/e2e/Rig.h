@@ -10,6 +10,15 @@ namespace e2e
 {
 enum class Load { inProcess, bundle };
 
+// Each test executable makes one kind: the plug-in's own code linked in, or
+// the built bundle through JUCE's VST3 hosting (which the plug-in's code does
+// not carry, so the two cannot share a process).
+#if QX_E2E_BUNDLE
+constexpr Load hereLoad = Load::bundle;
+#else
+constexpr Load hereLoad = Load::inProcess;
+#endif
+
 using Channels = std::vector<std::vector<float>>;    // [channel][sample]
 
 // One plug-in instance as a host sees it: created in-process or from the

@@ -163,7 +163,9 @@ TEST_P (EditorPaint, SwitchesShowTheirPosition)
 TEST_P (EditorPaint, NeedleShowsThePositionsFrameOnBothPaths)
 {
     struct Case { float position; int frame; };
-    for (const auto c : { Case { 0.5f, 52 }, Case { 1.0f, 104 }, Case { 0.0f, 0 } })
+    // A reading that is not a number shows the rest frame.
+    for (const auto c : { Case { 0.5f, 52 }, Case { 1.0f, 104 }, Case { 0.0f, 0 }, Case { 7.0f, 104 },
+                          Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
     {
         SCOPED_TRACE (c.position);
         showNeedle (c.position);

@@ -198,6 +198,11 @@ TEST (Fonts, ResolveToFacesThatDrawChineseAndLatin)
     EXPECT_TRUE (drawsDistinctGlyphs (yahei, "45"));
     EXPECT_TRUE (drawsDistinctGlyphs (Fonts::make ("Arial", 40.0f, juce::Font::bold), "45"));
 
+    // The toolbar look's default face, and the process-wide default.
+    PresetUI::Style style;
+    const auto styleFace = juce::Font (style.getTypefaceForFont (juce::Font (40.0f))).withHeight (40.0f);
+    EXPECT_TRUE (drawsDistinctGlyphs (styleFace, chinese));
+
     Fonts::installDefaultTypeface();
     const juce::Font defaultFont (40.0f);
     EXPECT_TRUE (drawsDistinctGlyphs (defaultFont, chinese));

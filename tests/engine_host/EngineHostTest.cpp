@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <limits>
 #include <vector>
 
 using namespace engine;
@@ -213,6 +217,39 @@ TEST (EngineHostParameters, PostsChangesOfSmoothedSlotsOnceRunning)
     EXPECT_EQ (h.counter(), 2);
 }
 
+TEST (EngineHostParameters, KnobSlotsFromThirtyTwoUpGoStraightIntoTheBankUncounted)
+{
+    // A store whose knob moves only slot 93 (a model-core slot above the smoothed
+    // range): the fixture's own rows keep that slot constant.
+    auto store = std::make_unique<EngineTables> (fixtureStore());
+    auto& set = store->sets[0];
+    const auto n = (std::size_t) set.numCoefficients;
+    const auto slot93 = (std::size_t) (std::find (set.coefficientSlots.begin(), set.coefficientSlots.end(), 93) - set.coefficientSlots.begin());
+    ASSERT_LT (slot93, n);
+    for (std::size_t h = 0; h < (std::size_t) EngineTableSet::knobPositions; ++h)
+    {
+        std::copy_n (set.coefficientRows.begin(), n, set.coefficientRows.begin() + (std::ptrdiff_t) (h * n));
+        EngineWord w;
+        w.f = 1.0f + (float) h;
+        set.coefficientRows[h * n + slot93] = w.i;
+    }
+
+    EngineHost host;
+    host.prepare (*store, 44100.0, 2);
+    host.reset (0.0f, defaultGain, false, true, 1);
+    float frame[2] = {};
+    for (int k = 0; k < host.blockSize; ++k)
+        host.processFrame (frame);
+
+    Image m = host.memory.data();
+    const auto e = host.engineIndex;
+    const auto counter = intAt (m, e + word::changeCounter);
+    host.setParameters (0.5f, defaultGain, false, true, 1);
+    EXPECT_EQ (floatAt (m, bankIndex (e, 93)), 1.0f + 16384.0f);
+    EXPECT_EQ (intAt (m, e + word::changeCounter), counter);
+    EXPECT_EQ (intAt (m, e + word::smoothingRecord + 7), counter);
+}
+
 TEST (EngineHostParameters, PowerOffKeepsTheChainRunningUntilTheProcessedWeightIsZero)
 {
     Host h;
@@ -263,5 +300,59 @@ TEST (EngineHostLifecycle, StaysSilentUntilTheImageIsBuilt)
     {
         host.processFrame (frame);
         EXPECT_EQ (frame[0], 0.0f);
+    }
+}
+
+TEST (EngineHostLifecycle, AQueueWithoutAnEngineWritesOnlyItsInputBuffers)
+{
+    // Without a built image the queue must still wrap at the frame length: a
+    // position that kept counting would write the input over the outputs, the
+    // I/O table and, after a few thousand samples, past the image.
+    auto check = [] (EngineHost& host)
+    {
+        const auto inputWords = (std::size_t) (32768 + host.numChannels * host.blockSize);
+        const auto before = host.memory;
+        float frame[2] = { 0.5f, -0.5f };
+        for (int k = 0; k < 1000; ++k)
+        {
+            frame[0] = frame[1] = 0.5f;
+            host.processFrame (frame);
+        }
+        for (auto i = inputWords; i < before.size(); ++i)
+            ASSERT_EQ (host.memory[i].i, before[i].i) << "word " << i;
+    };
+
+    EngineHost unprepared;
+    check (unprepared);
+
+    EngineHost regeared;
+    regeared.prepare (fixtureStore(), 44100.0, 2);
+    regeared.reset (0.5f, 0.5f, false, true, 1);
+    regeared.prepare (fixtureStore(), 96000.0, 2);
+    check (regeared);
+}
+
+TEST (EngineHostQueue, TakesSamplesThatAreNotFiniteAsSilence)
+{
+    auto run = [] (float odd, bool power)
+    {
+        Host h (96000.0, 2, power);
+        std::vector<float> out;
+        for (int t = 0; t < 2000; ++t)
+        {
+            float frame[2] = { 0.3f * std::sin (0.01f * (float) t), t == 300 ? odd : 0.1f };
+            if (t == 301)
+                frame[0] = -odd;
+            h.host.processFrame (frame);
+            out.push_back (frame[0]);
+            out.push_back (frame[1]);
+        }
+        return out;
+    };
+    for (bool power : { true, false })
+    {
+        const auto reference = run (0.0f, power);
+        EXPECT_EQ (run (std::numeric_limits<float>::quiet_NaN(), power), reference);
+        EXPECT_EQ (run (std::numeric_limits<float>::infinity(), power), reference);
     }
 }

@@ -39,8 +39,10 @@ TEST (KnobText, EveryLabelSpansItsThresholdRange)
         const int start = knobScaleTable[r].threshold;
         EXPECT_EQ (knobTextFromValue ((float) start / 32768.0f, 0), knobScaleTable[r].label);
         if (r + 1 < knobScaleRowCount)
+        {
             EXPECT_EQ (knobTextFromValue ((float) (knobScaleTable[r + 1].threshold - 1) / 32768.0f, 0),
                        knobScaleTable[r].label);
+        }
     }
 }
 

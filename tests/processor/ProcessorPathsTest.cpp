@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qxtest;
 namespace ids = ParameterIds;
 
@@ -188,7 +190,9 @@ TEST (ProcessorPaths, EmptyBlockCountsAndKeepsOrClearsTheLevel)
         const float rms = p->outputRms.load();
         const auto blocks = p->blockCounter.load();
         if (! zeroLatency)
+        {
             ASSERT_GT (rms, 0.0f);
+        }
 
         juce::AudioBuffer<float> empty (2, 0);
         juce::MidiBuffer midi;
@@ -261,4 +265,28 @@ TEST (ProcessorPaths, SamePreparationOnlyClearsTheDryPath)
     const auto cleared = run (*p, Signal (2, std::vector<float> (200, 0.0f)), 200);
     for (float v : cleared[0])
         ASSERT_EQ (v, 0.0f);
+}
+
+TEST (ProcessorPaths, SubnormalResultsAreFlushedInsideTheBlockOnly)
+{
+    // A half mix of a subnormal dry sample is itself subnormal; inside the
+    // block it must come out as zero, and the caller's floating-point mode
+    // must be the same afterwards.
+    auto p = makeProcessor (48000);
+    setParameter (*p, ids::latencyMode, 1.0f);
+    setParameter (*p, ids::power, 0.0f);
+    setParameter (*p, ids::mix, 0.5f);
+    run (*p, Signal (2, std::vector<float> (4096, 0.0f)), 512);
+
+    const float tiny = std::numeric_limits<float>::denorm_min() * 8.0f;
+    volatile float probe = tiny;
+    const float beforeHalf = probe * 0.5f;
+    ASSERT_NE (beforeHalf, 0.0f) << "the test itself runs with subnormals enabled";
+
+    const auto out = run (*p, Signal (2, std::vector<float> (64, tiny)), 64);
+    for (const auto& channel : out)
+        for (float x : channel)
+            EXPECT_EQ (x, 0.0f);
+
+    EXPECT_EQ (probe * 0.5f, beforeHalf);
 }

@@ -171,3 +171,30 @@ TEST (ProcessorLayout, MonoAndStereoOnlyWithEqualSides)
             << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
+
+TEST (ProcessorState, NonNumericValuesInAChunkStayInRange)
+{
+    for (const char* v : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "", "x" })
+    {
+        auto p = makeProcessor();
+        setParameter (*p, ids::mix, 0.4f);
+        const auto chunk = chunkOf (juce::String ("<QX5T><PARAM id=\"mix\" value=\"") + v + "\"/><PARAM id=\"gain\" value=\""
+                                    + v + "\"/><PARAM id=\"meter\" value=\"" + v + "\"/></QX5T>");
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        for (const char* id : { ids::mix, ids::gain, ids::meter })
+        {
+            const float plain = p->parameters.getRawParameterValue (id)->load();
+            EXPECT_TRUE (std::isfinite (plain)) << id << " from '" << v << "'";
+            EXPECT_GE (plain, 0.0f) << id << " from '" << v << "'";
+            EXPECT_LE (plain, 2.0f) << id << " from '" << v << "'";
+        }
+        if (juce::String (v).equalsIgnoreCase ("nan"))
+        {
+            EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.4f);    // kept, not replaced by NaN
+        }
+        const auto out = run (*p, testSignal (2, 512), 512);
+        for (const auto& ch : out)
+            for (float s : ch)
+                ASSERT_TRUE (std::isfinite (s)) << v;
+    }
+}

@@ -54,9 +54,13 @@ TEST (CurveTables, SurfacesMeetTheirShape)
             {
                 EXPECT_GE (at (t, j, k), 0.0);
                 if (k > 0)
+                {
                     EXPECT_GE (at (t, j, k), at (t, j, k - 1)) << j << "," << k;
+                }
                 if (j > 0)
+                {
                     EXPECT_GE (at (t, j, k), at (t, j - 1, k)) << j << "," << k;
+                }
                 EXPECT_GE (at (limitCurveTable, j, k), at (compCurveTable, j, k) - 1e-9);
             }
     }

@@ -94,7 +94,9 @@ TEST_F (Vst3Facts, EightParametersInOrderWithTheirTexts)
         EXPECT_EQ ((bool) p["bypass"], juce::String (e.id) == "master_bypass") << e.id;
         for (int k = 0; k < valueProbes.size(); ++k)
             if (e.texts[k] != nullptr)
+            {
                 EXPECT_EQ (p["texts"][valueProbes[k].toRawUTF8()].toString(), e.texts[k]) << e.id << " at " << valueProbes[k];
+            }
     }
 
     // Anything after the eight is the framework's program-change parameter.

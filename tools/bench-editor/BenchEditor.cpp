@@ -3,9 +3,9 @@
 // the same size), and prints the ratios.
 //
 //   qx-bench-editor                      run the benchmark
-//   qx-bench-editor --snapshot FILE W [off]
-//                                        write a PNG of the editor W pixels wide
-//                                        (with "off": power switched off)
+//   qx-bench-editor --snapshot FILE W [id=value]...
+//                                        write a PNG of the editor W pixels wide,
+//                                        parameters set to normalised values first
 
 #include "editor/Editor.h"
 #include "processor/Processor.h"
@@ -46,13 +46,22 @@ int main (int argc, char* argv[])
     Processor processor;
     auto editor = std::make_unique<Editor> (processor);
 
-    if ((argc == 4 || argc == 5) && juce::String (argv[1]) == "--snapshot")
+    if (argc >= 4 && juce::String (argv[1]) == "--snapshot")
     {
         const int width = juce::String (argv[3]).getIntValue();
         editor->setSize (width, juce::roundToInt (width * 299.0 / 950.0));
 
-        if (argc == 5 && juce::String (argv[4]) == "off")
-            processor.parameters.getParameter ("power")->setValueNotifyingHost (0.0f);
+        for (int i = 4; i < argc; ++i)
+        {
+            const juce::String setting (argv[i]);
+            auto* parameter = processor.parameters.getParameter (setting.upToFirstOccurrenceOf ("=", false, false));
+            if (parameter == nullptr)
+            {
+                std::cerr << "unknown parameter: " << setting << "\n";
+                return 2;
+            }
+            parameter->setValueNotifyingHost (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue());
+        }
 
         // A running track: the needle off its rest and the tube warmed up.
         processor.outputRms.store (0.05f);

@@ -8,6 +8,7 @@ int runInfo (const juce::File& bundle, const juce::ArgumentList& args);
 int runState (const juce::File& bundle, const juce::ArgumentList& args);
 int runRender (const juce::File& bundle, const juce::ArgumentList& args);
 int runDemo (const juce::File& bundle, const juce::ArgumentList& args);
+int runEditor (const juce::File& bundle, const juce::ArgumentList& args);
 
 // Shared argument helpers.
 int fail (const juce::String& message);

@@ -35,6 +35,13 @@ Usage:
       demo-input.wav, demo-original-match.wav and demo-zero-latency.wav into
       <outdir> and prints the measured figures.
 
+  qx5t-host editor <bundle> [--width <pixels>]...
+      Opens the plug-in's editor in a desktop window (an X display is needed),
+      asks for each --width in turn (with the height that keeps the window's
+      proportions; the plug-in's size limits and aspect ratio decide), and
+      closes it. Prints the opened size, each resulting size and whether the
+      editor closed, as JSON.
+
 Parameters are named by their identifiers (peak_reduct, gain, comp_limit,
 meter, power, master_bypass, latency_mode, mix) or by their names.
 Exit code 0 on success, 1 on an error (printed on stderr), 2 on bad usage.
@@ -115,6 +122,8 @@ int main (int argc, char* argv[])
         return runState (bundle, args);
     if (command == "demo")
         return runDemo (bundle, args);
+    if (command == "editor")
+        return runEditor (bundle, args);
     std::cerr << "qx5t-host: unknown command '" << command << "'\n";
     return usage (2);
 }

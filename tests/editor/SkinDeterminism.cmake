@@ -1,0 +1,18 @@
+# Renders a few skin images twice into fresh folders and fails unless both runs
+# wrote identical bytes.  -DSKIN=<qx-skin> -DWORK=<scratch folder>
+set(images panel_custom.png knob.png needle_on_1x.png tube_lit.png btn_header_bg.png)
+file(REMOVE_RECURSE "${WORK}")
+foreach(run a b)
+  execute_process(COMMAND "${SKIN}" "${WORK}/${run}" ${images} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "qx-skin failed: ${status}")
+  endif()
+endforeach()
+foreach(image IN LISTS images)
+  file(SHA256 "${WORK}/a/${image}" first)
+  file(SHA256 "${WORK}/b/${image}" second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "${image} differs between two runs")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
