@@ -162,3 +162,33 @@ TEST_P (ByLoad, ARunningInstanceMovesToAnotherRateAndLayout)
         EXPECT_TRUE (isDelayedCopy (rig.run (input, 512), input, latency)) << what;
     }
 }
+
+#if ! QX_E2E_BUNDLE
+TEST (AudioStress, BuffersWithOtherChannelCountsThanTheLayout)
+{
+    // Some hosts hand a stereo instance fewer or more channels than its
+    // layout: the first two are processed, the rest left as they came.
+    for (float mode : { originalMatch, zeroLatency })
+        for (int channels : { 0, 1, 3, 4 })
+        {
+            const auto what = ::testing::Message() << "mode " << mode << ", " << channels << " channels";
+            Rig rig (Load::inProcess, 48000, 2);
+            rig.set ("Processing Mode", mode);
+            rig.plugin->reset();
+            const auto input = noise (std::max (channels, 1), 4800, 0.8f, 9);
+            auto out = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < 4800; start += 480)
+            {
+                std::vector<float*> pointers;
+                for (int c = 0; c < channels; ++c)
+                    pointers.push_back (out[(size_t) c].data() + start);
+                juce::AudioBuffer<float> buffer (pointers.data(), channels, 480);
+                rig.plugin->processBlock (buffer, midi);
+            }
+            EXPECT_TRUE (isSane (out, 32.0f)) << what;
+            for (int c = 2; c < channels; ++c)
+                EXPECT_EQ (out[(size_t) c], input[(size_t) c]) << what << ": channel " << c << " was touched";
+        }
+}
+#endif
