@@ -54,10 +54,11 @@ juce::MemoryBlock chunkOf (juce::AudioProcessor& p)
 
 void makeNonDefault (Rig& rig)
 {
-    // Through a VST3 host a program is selected and its knobs turned in the
-    // program test below; here the knobs alone.
-    if (rig.load == Load::inProcess)
-        rig.plugin->setCurrentProgram (10);
+    // A VST3 host hands the program change to the processor with its next
+    // block; the user turns knobs after hearing it.
+    rig.plugin->setCurrentProgram (10);
+    rig.run (silence (rig.channels, 512), 512);
+    rig.latency();
     rig.set ("Peak Reduct", 0.83f);
     rig.set ("Gain", 0.61f);
     rig.set ("Meter", 1.0f);
