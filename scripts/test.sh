@@ -7,4 +7,4 @@ build="${QX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/setup.sh"
 QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh" -DQX_BUILD_TESTS=ON
 cd "$build"
-bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+bash "$root/scripts/with-display.sh" ctest --no-tests=error --output-on-failure --parallel "$(nproc)" --timeout 600
