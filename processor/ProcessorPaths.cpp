@@ -40,10 +40,9 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
         }
         else if (engineReady)
         {
-            // The engine's filters would keep a sample that is not finite in
-            // their state; it enters as silence.
+            // EngineHost::processFrame takes a sample that is not finite as silence.
             for (int c = 0; c < channels; ++c)
-                wet[c] = std::isfinite (data[c][i]) ? data[c][i] : 0.0f;
+                wet[c] = data[c][i];
             engine.processFrame (wet);
         }
         else
