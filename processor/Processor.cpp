@@ -114,7 +114,6 @@ void Processor::reset()
 {
     const auto v = readParameters();
     resetEngine (v);
-    bypassDelay.clear();
     dryDelay.clear();
     mixSmoother.reset ((int) std::floor (sampleRate.load() * 0.01));
     mixSmoother.setCurrentAndTargetValue (v.mix);

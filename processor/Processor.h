@@ -75,7 +75,6 @@ private:
     double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
-    LatencyDelayLine bypassDelay;
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     double preparedSampleRate = 0.0;

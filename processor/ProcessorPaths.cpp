@@ -30,14 +30,17 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
             dry[c] = dryDelay.process (c, data[c][i], latency);
         dryDelay.advance();
 
+        // The dry line runs all the time, so a bypass that engages carries on
+        // from the input at once: a line fed only while bypassed would start
+        // with a gap, or replay the end of the last bypassed stretch.
         if (v.bypass)
         {
             for (int c = 0; c < channels; ++c)
-                held[c] = bypassDelay.process (c, data[c][i], latency);
-            bypassDelay.advance();
+                held[c] = dry[c];
         }
         else if (engineReady)
         {
+            // EngineHost::processFrame takes a sample that is not finite as silence.
             for (int c = 0; c < channels; ++c)
                 wet[c] = data[c][i];
             engine.processFrame (wet);
@@ -127,14 +130,8 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
         for (int i = 0; i < numSamples; ++i)
         {
             for (int c = 0; c < channels; ++c)
-                dryDelay.process (c, data[c][i], latency);
+                data[c][i] = dryDelay.process (c, data[c][i], latency);
             dryDelay.advance();
-        }
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int c = 0; c < channels; ++c)
-                data[c][i] = bypassDelay.process (c, data[c][i], latency);
-            bypassDelay.advance();
         }
     }
 

@@ -83,7 +83,9 @@ void ZeroLatencyModel::processFrame (float* frame, int n)
     double d = 0.0;
     for (int c = 0; c < n; ++c)
     {
-        x[c] = (double) frame[c];
+        // A sample that is not finite counts as silence: kept, it would stay in
+        // the detector and DC-blocker states and mute the channel for good.
+        x[c] = std::isfinite (frame[c]) ? (double) frame[c] : 0.0;
         detectorState[c] = (detectorState[c] - x[c]) * detectorCoeff + x[c];
         const double v = (x[c] + 0.5 * detectorState[c]) * (x[c] + 0.5 * detectorState[c]);
         d = std::max (d, v);

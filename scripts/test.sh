@@ -8,7 +8,7 @@ bash "$root/scripts/setup.sh"
 QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh" -DQX_BUILD_TESTS=ON
 cd "$build"
 status=0
-bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+bash "$root/scripts/with-display.sh" ctest --no-tests=error --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
 # The Windows build and its checks under Wine (README command 3), where the
 # machine has the cross compiler and Wine (scripts/setup-windows.sh installs them).

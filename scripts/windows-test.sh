@@ -70,7 +70,7 @@ bash "$root/scripts/with-display.sh" bash -c '
   wineserver -p </dev/null >/dev/null 2>&1
   "$0" wineboot </dev/null >/dev/null 2>&1
   exec "$@"' "$cross/wine-run.sh" \
-  ctest --output-on-failure --parallel "$(( jobs < 4 ? jobs : 4 ))" --timeout 600 \
+  ctest --no-tests=error --output-on-failure --parallel "$(( jobs < 4 ? jobs : 4 ))" --timeout 600 \
     -E "${QX_WINDOWS_TEST_EXCLUDE:-$skipped}" || status=$?
 wineserver -k 2>/dev/null || true
 echo "windows-test: Wine test run took $(elapsed "$start")"

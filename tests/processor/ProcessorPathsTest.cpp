@@ -252,11 +252,12 @@ TEST (ProcessorPaths, SamePreparationOnlyClearsTheDryPath)
     const auto in = testSignal (2, 200);
     run (*p, in, 200);
 
-    // Same rate and layout: the bypass delay keeps its last 87 samples.
+    // Same rate and layout: the dry line, which the bypass also plays from,
+    // starts again from silence.
     p->prepareToPlay (48000, 512);
-    const auto out = run (*p, Signal (2, std::vector<float> (200, 0.0f)), 200);
-    for (int i = 0; i < 87; ++i)
-        ASSERT_EQ (out[0][(size_t) i], in[0][(size_t) (200 - 87 + i)]);
+    const auto out = run (*p, in, 200);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ (out[0][(size_t) i], i < 87 ? 0.0f : in[0][(size_t) (i - 87)]);
 
     // A new rate prepares fully and resets, clearing it.
     run (*p, in, 200);

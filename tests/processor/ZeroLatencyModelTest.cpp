@@ -194,28 +194,32 @@ TEST (ZeroLatencyModel, PowerOffGlidesToTheExactInput)
     EXPECT_NE (model->gainReductionDb, reductionBefore);
 }
 
-TEST (ZeroLatencyModel, NonFiniteInputSilencesOnlyThatChannel)
+TEST (ZeroLatencyModel, NonFiniteInputCountsAsSilenceAndTheChannelRecovers)
 {
     auto model = preparedModel();
     model->setTargets (0.5f, 0.5f, 0.0f, 1.0f);
     float frame[2] = { std::numeric_limits<float>::quiet_NaN(), 0.5f };
     model->processFrame (frame, 2);
-    EXPECT_EQ (frame[0], 0.0f);
+    EXPECT_TRUE (std::isfinite (frame[0]));
     EXPECT_TRUE (std::isfinite (frame[1]));
 
-    for (int i = 0; i < 100; ++i)
+    // Both channels carry on with the same input as before: the bad sample
+    // left nothing behind that keeps the first one apart for long.
+    float last[2] = {};
+    for (int i = 0; i < 4800; ++i)
     {
-        float next[2] = { 0.3f, 0.3f };
-        model->processFrame (next, 2);
-        EXPECT_EQ (next[0], 0.0f);
-        EXPECT_NE (next[1], 0.0f);
+        last[0] = last[1] = 0.3f * (float) std::sin (0.05 * i);
+        model->processFrame (last, 2);
+        ASSERT_TRUE (std::isfinite (last[0]));
     }
+    EXPECT_NE (last[0], 0.0f);
+    EXPECT_NEAR (last[0], last[1], 1e-3f);
     EXPECT_TRUE (std::isfinite (model->outputPeak));
     EXPECT_TRUE (std::isfinite (model->gainReductionDb));
 
     float inf[2] = { 0.2f, std::numeric_limits<float>::infinity() };
     model->processFrame (inf, 2);
-    EXPECT_EQ (inf[1], 0.0f);
+    EXPECT_TRUE (std::isfinite (inf[1]));
     EXPECT_TRUE (std::isfinite (model->outputPeak));
 
     model->clearState();

@@ -50,7 +50,7 @@ TEST (ResamplerSets, PassTheAudioBandAndStopImages)
     // rate, least stop-band attenuation in dB)
     struct Band
     {
-        FirSpec spec;
+        LowPassRequest request;
         double passEdge, stopStart, stopDb;
     };
     const Band bands[] = {
@@ -60,12 +60,12 @@ TEST (ResamplerSets, PassTheAudioBandAndStopImages)
     };
     for (const auto& b : bands)
     {
-        SCOPED_TRACE (b.spec.words);
-        const auto h = designPolyphaseLowPass (b.spec);
+        SCOPED_TRACE (b.request.words);
+        const auto h = designPolyphaseLowPass (b.request);
         for (double f = 0.0; f <= b.passEdge; f += b.passEdge / 64.0)
-            ASSERT_NEAR (20.0 * std::log10 (firMagnitude (h, f, b.spec.factor)), 0.0, 0.01) << f;
+            ASSERT_NEAR (20.0 * std::log10 (firMagnitude (h, f, b.request.factor)), 0.0, 0.01) << f;
         for (double f = b.stopStart; f <= 0.5; f += 0.001)
-            ASSERT_LT (20.0 * std::log10 (firMagnitude (h, f, b.spec.factor)), -b.stopDb) << f;
+            ASSERT_LT (20.0 * std::log10 (firMagnitude (h, f, b.request.factor)), -b.stopDb) << f;
     }
 }
 

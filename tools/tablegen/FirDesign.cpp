@@ -20,26 +20,26 @@ double besselI0 (double x)
 }
 } // namespace
 
-std::vector<double> designPolyphaseLowPass (const FirSpec& spec)
+std::vector<double> designPolyphaseLowPass (const LowPassRequest& request)
 {
-    const int taps = spec.words - spec.firstTap;
+    const int taps = request.words - request.firstTap;
     const double centre = 0.5 * (taps - 1);
-    std::vector<double> h ((size_t) spec.words, 0.0);
+    std::vector<double> h ((size_t) request.words, 0.0);
     for (int n = 0; n < taps; ++n)
     {
         const double t = n - centre;
-        const double sinc = t == 0.0 ? 2.0 * spec.cutoff : std::sin (2.0 * pi * spec.cutoff * t) / (pi * t);
+        const double sinc = t == 0.0 ? 2.0 * request.cutoff : std::sin (2.0 * pi * request.cutoff * t) / (pi * t);
         const double r = t / centre;
-        const double window = besselI0 (spec.kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (spec.kaiserBeta);
-        h[(size_t) (spec.firstTap + n)] = sinc * window;
+        const double window = besselI0 (request.kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (request.kaiserBeta);
+        h[(size_t) (request.firstTap + n)] = sinc * window;
     }
     // Mirrored phases have equal sums, so normalising each keeps the symmetry.
-    for (int p = 0; p < spec.factor; ++p)
+    for (int p = 0; p < request.factor; ++p)
     {
         double sum = 0.0;
-        for (int n = p; n < spec.words; n += spec.factor)
+        for (int n = p; n < request.words; n += request.factor)
             sum += h[(size_t) n];
-        for (int n = p; n < spec.words; n += spec.factor)
+        for (int n = p; n < request.words; n += request.factor)
             h[(size_t) n] /= sum;
     }
     return h;

@@ -154,11 +154,11 @@ TableSet designSet (const SetGeometry& geometry)
             d[at++] = floatWord (j == 9 ? 1.0f : j == 8 ? (float) design::colour : 0.0f);
     for (float v : designOutputCurve())
         d[at++] = floatWord (v);
-    const FirSpec firs[3] = { { 224, 3, 4, design::up4Cutoff, design::up4Beta },
+    const LowPassRequest firs[3] = { { 224, 3, 4, design::up4Cutoff, design::up4Beta },
                               { 112, 1, 2, design::up2Cutoff, design::up2Beta },
                               { 90, 1, 1, design::up1Cutoff, design::up1Beta } };
-    for (const auto& spec : firs)
-        for (double h : designPolyphaseLowPass (spec))
+    for (const auto& request : firs)
+        for (double h : designPolyphaseLowPass (request))
             d[at++] = floatWord ((float) h);
     // The last two words stay zero.
 

@@ -1,0 +1,162 @@
+#include "Rig.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#if QX_E2E_BUNDLE
+namespace e2e
+{
+namespace
+{
+std::unique_ptr<juce::AudioProcessor> create (double rate, int maxBlock)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, QX_VST3_BUNDLE);
+    if (found.isEmpty())
+        throw std::runtime_error ("cannot load " QX_VST3_BUNDLE);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], rate, maxBlock, error);
+    if (instance == nullptr)
+        throw std::runtime_error (error.toStdString());
+    return instance;
+}
+} // namespace
+} // namespace e2e
+#else
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace e2e
+{
+namespace
+{
+std::unique_ptr<juce::AudioProcessor> create (double, int) { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); }
+} // namespace
+} // namespace e2e
+#endif
+
+namespace e2e
+{
+
+Rig::Rig (Load l, double rate, int ch, int maxBlock) : load (l), channels (ch)
+{
+    if (load != hereLoad)
+        throw std::runtime_error ("this executable cannot create that instance");
+    plugin = create (rate, maxBlock);
+    const auto set = ch == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! plugin->setBusesLayout (layout))
+        throw std::runtime_error ("layout refused");
+    prepare (rate, maxBlock);
+}
+
+juce::AudioProcessorParameter& Rig::parameter (const juce::String& parameterName) const
+{
+    for (auto* p : plugin->getParameters())
+        if (p->getName (100) == parameterName)
+            return *p;
+    throw std::runtime_error (("no parameter " + parameterName).toStdString());
+}
+
+void Rig::set (const juce::String& parameterName, float normalised) const
+{
+    parameter (parameterName).setValueNotifyingHost (normalised);
+}
+
+void Rig::prepare (double rate, int maxBlock)
+{
+    // As a host does: JUCE's VST3 hosting skips a preparation whose rate and
+    // block size it already holds, so they are not set ahead of the call.
+    plugin->prepareToPlay (rate, maxBlock);
+}
+
+int Rig::latency()
+{
+    if (load == Load::bundle)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    return plugin->getLatencySamples();
+}
+
+Channels Rig::run (Channels signal, int blockSize, bool zeroBlocks, const std::function<void (int)>& beforeBlock)
+{
+    return run (std::move (signal), std::vector<int> { blockSize }, zeroBlocks, beforeBlock);
+}
+
+Channels Rig::run (Channels signal, const std::vector<int>& blockSizes, bool zeroBlocks,
+                   const std::function<void (int)>& beforeBlock)
+{
+    const int total = (int) signal[0].size();
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer;
+    size_t turn = 0;
+    for (int start = 0, blockSize = 0; start < total; start += blockSize)
+    {
+        blockSize = blockSizes[turn++ % blockSizes.size()];
+        if (beforeBlock)
+            beforeBlock (start);
+        const int n = std::min (blockSize, total - start);
+        buffer.setSize (channels, n, false, false, true);    // keeps its memory once grown
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, signal[(size_t) c].data() + start, n);
+        plugin->processBlock (buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, signal[(size_t) c].data() + start);
+        if (zeroBlocks)
+        {
+            juce::AudioBuffer<float> empty (channels, 0);
+            plugin->processBlock (empty, midi);
+        }
+    }
+    return signal;
+}
+
+const char* name (Load l) { return l == Load::bundle ? "bundle" : "in-process"; }
+
+Channels noise (int ch, int samples, float peak, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-peak, peak);
+    Channels s ((size_t) ch, std::vector<float> ((size_t) samples));
+    for (auto& channel : s)
+        for (auto& x : channel)
+            x = uniform (random);
+    return s;
+}
+
+Channels sines (int ch, int samples, double rate, float peak)
+{
+    Channels s ((size_t) ch, std::vector<float> ((size_t) samples));
+    for (int c = 0; c < ch; ++c)
+        for (int i = 0; i < samples; ++i)
+        {
+            const double t = i / rate;
+            s[(size_t) c][(size_t) i] = peak * (float) (0.7 * std::sin (2 * juce::MathConstants<double>::pi * 110.0 * (c + 1) * t)
+                                                        + 0.3 * std::sin (2 * juce::MathConstants<double>::pi * 2900.0 * t));
+        }
+    return s;
+}
+
+Channels silence (int ch, int samples) { return Channels ((size_t) ch, std::vector<float> ((size_t) samples)); }
+
+Channels concat (const Channels& a, const Channels& b)
+{
+    auto s = a;
+    for (size_t c = 0; c < s.size(); ++c)
+        s[c].insert (s[c].end(), b[c].begin(), b[c].end());
+    return s;
+}
+
+int expectedLatency (double rate)
+{
+    const double rates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+    const int latencies[] = { 87, 87, 119, 119, 152, 152 };
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+        if (std::abs (rates[i] - rate) < std::abs (rates[best] - rate))
+            best = i;
+    return latencies[best];
+}
+} // namespace e2e
