@@ -6,11 +6,17 @@
 # a test hands to a program of the target (a compiled-in path, an argument):
 # nothing natively; under Wine, which shows the build machine's root as drive
 # Z:, "Z:".
+#
+# QX5T_VST3_HOSTING_PATH is what a test hands to JUCE's VST3 hosting in its own
+# process: the bundle folder on Linux; on Windows, where JUCE takes the module
+# inside the bundle, that module.
 if(NOT (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows"))
   set(QX_TARGET_PATH_PREFIX "")
+  set(QX5T_VST3_HOSTING_PATH "$<TARGET_FILE_DIR:QX5T>/VST3/QX-5T.vst3")
   return()
 endif()
 set(QX_TARGET_PATH_PREFIX "Z:")
+set(QX5T_VST3_HOSTING_PATH "Z:$<TARGET_FILE:QX5T_VST3>")
 
 set(QX_NATIVE_BUILD_DIR "${CMAKE_SOURCE_DIR}/build" CACHE PATH
   "Native build tree of the same sources, whose generators make the embedded assets")

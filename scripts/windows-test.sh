@@ -19,12 +19,12 @@ bash "$root/scripts/setup.sh"
 QX_MINGW_PREFIX="$prefix" bash "$root/scripts/setup-windows.sh"
 echo "windows-test: set-up took $(elapsed "$start")"
 
-# Test groups run on Windows: the integration tests through the host, the
-# engine's and the processor's (bit-exact arithmetic on the target's compiler
+# Test groups run on Windows: the integration and end-to-end tests through
+# the host and JUCE's hosting, the engine's and the processor's (bit-exact arithmetic on the target's compiler
 # and run-time), the editor's and the presets' (the Windows folders, fonts and
 # windows) and the checks of the Windows build itself. The table designer's
 # tests check a generator that runs on the build machine only.
-windows_groups='^(windows|vst3|smoke|processor|engine.*|presets|editor.*)$'
+windows_groups='^(windows|vst3|e2e|smoke|processor|engine.*|presets|editor.*)$'
 
 start=$(seconds)
 # The native tree supplies the assets and the Linux renders compared against.
