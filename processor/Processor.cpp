@@ -1,5 +1,7 @@
 #include "processor/Processor.h"
 
+#include "editor/Editor.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
@@ -54,7 +56,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -163,142 +165,6 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         needlePosition.exchange (zeroLatencyNeedle (v.meter));
         outputRms.exchange (numSamples > 0 ? (float) std::sqrt (sum / (double) juce::jmax (numSamples * channels, 1)) : 0.0f);
     }
-}
-
-double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int channels, const PlainValues& v) noexcept
-{
-    const int numSamples = buffer.getNumSamples();
-    const int latency = engine.latencySamples;
-    const bool engineReady = engine.hasTableSet();
-    float* const* data = buffer.getArrayOfWritePointers();
-
-    if (! v.bypass && engineReady)
-    {
-        engine.beginBlock (numSamples);
-        engine.setParameters (v.peakReduct, v.gain, v.limit, v.powerOn, v.meter);
-    }
-
-    double sum = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float wet[2] = { 0.0f, 0.0f };
-        float held[2] = { 0.0f, 0.0f };
-        float dry[2] = { 0.0f, 0.0f };
-        const float m = mixSmoother.getNextValue();
-
-        for (int c = 0; c < channels; ++c)
-            dry[c] = dryDelay.process (c, data[c][i], latency);
-        dryDelay.advance();
-
-        if (v.bypass)
-        {
-            for (int c = 0; c < channels; ++c)
-                held[c] = bypassDelay.process (c, data[c][i], latency);
-            bypassDelay.advance();
-        }
-        else if (engineReady)
-        {
-            for (int c = 0; c < channels; ++c)
-                wet[c] = data[c][i];
-            engine.processFrame (wet);
-        }
-        else
-        {
-            // No table set: pass the input through, aligned with the latency.
-            wet[0] = dry[0];
-            wet[1] = dry[1];
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            float out;
-            if (v.bypass)
-                out = held[c];
-            else if (m >= 1.0f)
-                out = wet[c];
-            else if (m <= 0.0f)
-                out = dry[c];
-            else
-                out = (1.0f - m) * dry[c] + m * wet[c];
-            data[c][i] = out;
-            sum += (double) out * (double) out;
-        }
-    }
-    return sum;
-}
-
-double Processor::processZeroLatency (juce::AudioBuffer<float>& buffer, int channels, const PlainValues& v) noexcept
-{
-    const int numSamples = buffer.getNumSamples();
-    float* const* data = buffer.getArrayOfWritePointers();
-    zeroLatencyModel.setTargets (v.peakReduct, v.gain, v.compLimit, v.power);
-
-    double sum = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float proc[2] = { 0.0f, 0.0f };
-        float dry[2] = { 0.0f, 0.0f };
-        for (int c = 0; c < channels; ++c)
-            proc[c] = dry[c] = data[c][i];
-        const float m = mixSmoother.getNextValue();
-
-        if (! v.bypass)
-            zeroLatencyModel.processFrame (proc, channels);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            float out;
-            if (v.bypass || m >= 1.0f)
-                out = proc[c];
-            else if (m <= 0.0f)
-                out = dry[c];
-            else
-                out = (1.0f - m) * dry[c] + m * proc[c];
-            data[c][i] = out;
-            sum += (double) out * (double) out;
-        }
-    }
-    return sum;
-}
-
-float Processor::zeroLatencyNeedle (int meter) const noexcept
-{
-    double v;
-    if (meter == 1)
-        v = -zeroLatencyModel.gainReductionDb;
-    else
-        v = 20.0 * std::log10 (std::max (zeroLatencyModel.outputPeak, 1e-12)) + (meter == 0 ? 10.0 : 4.0);
-    return (float) juce::jlimit (0.0, 1.0, (v + 20.0) / 33.4);
-}
-
-void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    blockCounter.fetch_add (1);
-    syncLatencyMode();
-
-    if (! zeroLatencyActive)
-    {
-        mixSmoother.setCurrentAndTargetValue (mixValue->load());
-        const int channels = juce::jmin (buffer.getNumChannels(), 2);
-        const int numSamples = buffer.getNumSamples();
-        const int latency = engine.latencySamples;
-        float* const* data = buffer.getArrayOfWritePointers();
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int c = 0; c < channels; ++c)
-                dryDelay.process (c, data[c][i], latency);
-            dryDelay.advance();
-        }
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int c = 0; c < channels; ++c)
-                data[c][i] = bypassDelay.process (c, data[c][i], latency);
-            bypassDelay.advance();
-        }
-    }
-
-    outputRms.exchange (0.0f);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

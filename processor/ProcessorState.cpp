@@ -2,6 +2,8 @@
 #include "processor/ParameterIds.h"
 #include "processor/Processor.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier presetNameProperty { "presetName" };
@@ -92,6 +94,17 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         mix.setProperty ("id", ParameterIds::mix, nullptr);
         mix.setProperty ("value", 1.0, nullptr);
         tree.appendChild (mix, nullptr);
+    }
+
+    // A value that is no number ("nan") would reach the audio as NaN: such a
+    // parameter keeps its current value instead.
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM") || ! child.hasProperty ("value"))
+            continue;
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (child["id"].toString())))
+            if (! std::isfinite ((double) child["value"]))
+                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getValue()), nullptr);
     }
 
     parameters.replaceState (tree);

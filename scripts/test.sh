@@ -5,6 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/setup.sh"
-QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh"
+QX_BUILD_DIR="$build" bash "$root/scripts/configure.sh" -DQX_BUILD_TESTS=ON
 cd "$build"
 bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" --timeout 600

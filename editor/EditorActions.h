@@ -1,0 +1,5 @@
+#pragma once
+
+// The address "Video Tutorials..." opens: a video-site search for tutorials on
+// optical leveling compressors.
+extern const char* const videoTutorialUrl;

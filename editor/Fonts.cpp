@@ -1,0 +1,148 @@
+#include "editor/Fonts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <fontconfig/fontconfig.h>
+#endif
+
+#include <mutex>
+
+namespace Fonts
+{
+namespace
+{
+const char* const arialSubstitutes[] = { "Arial", "Liberation Sans", "Arimo", "DejaVu Sans" };
+const char* const chineseFaces[] = { "Microsoft YaHei UI", "Microsoft YaHei" };
+
+bool isChineseFaceName (const juce::String& name)
+{
+    for (auto face : chineseFaces)
+        if (name == face)
+            return true;
+    return false;
+}
+
+juce::String firstInstalled (const juce::StringArray& installed, std::initializer_list<const char*> names)
+{
+    for (auto name : names)
+        if (installed.contains (name))
+            return name;
+    return {};
+}
+
+// A CJK-capable face loaded from the file fontconfig picks for simplified
+// Chinese; null where there is none (or no fontconfig).
+juce::Typeface::Ptr loadChineseSubstitute()
+{
+#if JUCE_LINUX || JUCE_BSD
+    juce::File file;
+
+    if (FcInit())
+    {
+        constexpr FcChar32 probe = 0x5236; // a common hanzi every CJK face has
+        for (auto pattern : { "WenQuanYi Micro Hei:lang=zh-cn", "sans-serif:lang=zh-cn" })
+        {
+            FcPattern* request = FcNameParse (reinterpret_cast<const FcChar8*> (pattern));
+            if (request == nullptr)
+                continue;
+
+            FcConfigSubstitute (nullptr, request, FcMatchPattern);
+            FcDefaultSubstitute (request);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = FcFontMatch (nullptr, request, &result);
+            FcPatternDestroy (request);
+
+            if (match == nullptr)
+                continue;
+
+            FcCharSet* characters = nullptr;
+            FcChar8* path = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet (match, FC_CHARSET, 0, &characters) == FcResultMatch
+                && FcCharSetHasChar (characters, probe)
+                && FcPatternGetString (match, FC_FILE, 0, &path) == FcResultMatch
+                && FcPatternGetInteger (match, FC_INDEX, 0, &index) == FcResultMatch && index == 0)
+                file = juce::File (juce::String::fromUTF8 (reinterpret_cast<const char*> (path)));
+
+            FcPatternDestroy (match);
+            if (file.existsAsFile())
+                break;
+        }
+    }
+
+    juce::MemoryBlock data;
+    if (file.existsAsFile() && file.loadFileAsData (data))
+    {
+        auto face = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        if (face != nullptr && face->getName().isNotEmpty())
+            return face;
+    }
+#endif
+    return nullptr;
+}
+
+struct Resolved
+{
+    juce::String arial;
+    juce::String chinese;            // an installed family, or empty
+    juce::Typeface::Ptr chineseFace; // used when no family is installed by name
+};
+
+const Resolved& resolved()
+{
+    static const Resolved instance = [] {
+        Resolved r;
+        const auto installed = juce::Font::findAllTypefaceNames();
+        r.arial = firstInstalled (installed, { arialSubstitutes[0], arialSubstitutes[1], arialSubstitutes[2], arialSubstitutes[3] });
+        r.chinese = firstInstalled (installed, { chineseFaces[0], chineseFaces[1] });
+        if (r.chinese.isEmpty())
+            r.chineseFace = loadChineseSubstitute();
+        return r;
+    }();
+    return instance;
+}
+} // namespace
+
+juce::String resolveTypefaceName (const juce::String& requestedName)
+{
+    const auto& r = resolved();
+
+    if (requestedName == "Arial" && r.arial.isNotEmpty())
+        return r.arial;
+
+    if (isChineseFaceName (requestedName))
+    {
+        if (r.chinese.isNotEmpty())
+            return r.chinese;
+        if (r.chineseFace != nullptr)
+            return r.chineseFace->getName();
+    }
+
+    return requestedName;
+}
+
+juce::Font make (const juce::String& typefaceName, float height, int styleFlags)
+{
+    const auto& r = resolved();
+
+    if (isChineseFaceName (typefaceName) && r.chinese.isEmpty() && r.chineseFace != nullptr)
+        return juce::Font (r.chineseFace).withHeight (height);
+
+    return juce::Font (resolveTypefaceName (typefaceName), height, styleFlags);
+}
+
+void installDefaultTypeface()
+{
+    static std::once_flag once;
+    std::call_once (once, [] {
+        const auto& r = resolved();
+        auto& defaultLookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+
+        if (r.chinese.isNotEmpty())
+            defaultLookAndFeel.setDefaultSansSerifTypefaceName (r.chinese);
+        else if (r.chineseFace != nullptr)
+            defaultLookAndFeel.setDefaultSansSerifTypeface (r.chineseFace);
+    });
+}
+} // namespace Fonts

@@ -1,0 +1,28 @@
+#include "presets/PresetWindow.h"
+
+namespace
+{
+    constexpr int presetWindowGap = 6;
+}
+
+juce::Rectangle<int> placePresetWindow (juce::Rectangle<int> anchor, juce::Point<int> panelSize,
+                                        std::optional<juce::Rectangle<int>> userArea)
+{
+    // To the left of the editor with a gap, top edges aligned, kept on screen.
+    const int pw = panelSize.x, ph = panelSize.y;
+    juce::Rectangle<int> bounds (anchor.getX() - pw - presetWindowGap, anchor.getY(), pw, ph);
+
+    if (! userArea.has_value())
+        return bounds;
+
+    const auto& u = *userArea;
+    int x = bounds.getX(), y = bounds.getY();
+
+    // No room on the left: go to the right of the editor when it fits there.
+    if (x < u.getX() && anchor.getRight() + presetWindowGap + pw <= u.getRight())
+        x = anchor.getRight() + presetWindowGap;
+
+    x = x < u.getX() ? u.getX() : juce::jmin (x, u.getX() + juce::jmax (0, u.getWidth() - pw));
+    y = y < u.getY() ? u.getY() : juce::jmin (y, u.getY() + juce::jmax (0, u.getHeight() - ph));
+    return { x, y, juce::jmin (pw, u.getWidth()), juce::jmin (ph, u.getHeight()) };
+}

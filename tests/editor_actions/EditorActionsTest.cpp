@@ -1,0 +1,370 @@
+#include "editor/Editor.h"
+#include "editor/ParameterSnapshot.h"
+#include "presets/PresetPanel.h"
+#include "presets/PresetStore.h"
+#include "presets/PresetWindow.h"
+#include "processor/Processor.h"
+#include "tests/editor_actions/GuiTestSupport.h"
+
+#include <map>
+
+struct EditorTestAccess
+{
+    static juce::Component* presetPanel (Editor& e) { return e.presetPanel.get(); }
+    static juce::DocumentWindow* presetWindow (Editor& e) { return e.presetWindow.get(); }
+    static juce::DocumentWindow* aboutWindow (Editor& e) { return e.aboutWindow.get(); }
+};
+
+namespace
+{
+    struct MenuItemState
+    {
+        juce::String text;
+        bool ticked = false;
+    };
+
+    std::map<int, MenuItemState> itemsOf (const juce::PopupMenu& menu)
+    {
+        std::map<int, MenuItemState> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID != 0)
+                items[item.itemID] = { item.text, item.isTicked };
+        }
+        return items;
+    }
+
+    float valueOf (Processor& processor, const char* id) { return processor.parameters.getParameter (id)->getValue(); }
+}
+
+class EditorActionsTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        editor = std::make_unique<Editor> (processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        GuiTest::TearDown();
+    }
+
+    juce::File addUserPreset (const juce::String& fileName, const juce::String& name, const juce::String& gain = "0.5")
+    {
+        const auto file = getUserPresetFolder().getChildFile (fileName);
+        writeFile (file, "<QX5TPreset name=\"" + name + "\" peak_reduct=\"0.5\" gain=\"" + gain
+                             + "\" comp_limit=\"0\" meter=\"0.5\" power=\"1\" master_bypass=\"0\"/>");
+        return file;
+    }
+
+    void showOnDesktop (juce::Component& component, juce::Point<int> position)
+    {
+        component.setTopLeftPosition (position);
+        component.addToDesktop (0);
+        component.setVisible (true);
+        pumpMessages();
+    }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F (EditorActionsTest, MenuTicksFollowWidthModeAndSlot)
+{
+    editor->setSize (713, 224);
+    auto items = itemsOf (editor->createMoreMenu());
+
+    const std::map<int, juce::String> texts { { 1, "Copy A To B" }, { 2, "Import Presets..." }, { 100, "75%" }, { 101, "100%" },
+                                              { 102, "125%" }, { 103, "150%" }, { 104, "175%" }, { 105, "200%" },
+                                              { 3, "Apply To All" }, { 4, "Zero Latency" }, { 6, "Video Tutorials..." },
+                                              { 7, "More Info" } };
+    ASSERT_EQ (items.size(), texts.size());
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ (items[id].text, text) << id;
+
+    EXPECT_TRUE (items[100].ticked) << "|712 - 713| < 2";
+    EXPECT_FALSE (items[101].ticked);
+    EXPECT_FALSE (items[4].ticked);
+
+    editor->setSize (950, 299);
+    processor.parameters.getParameter ("latency_mode")->setValueNotifyingHost (1.0f);
+    switchToSlot (processor, 1);
+    items = itemsOf (editor->createMoreMenu());
+
+    for (int id = 100; id <= 105; ++id)
+        EXPECT_EQ (items[id].ticked, id == 101) << id;
+    EXPECT_TRUE (items[4].ticked);
+    EXPECT_EQ (items[1].text, "Copy B To A");
+    for (int id : { 1, 2, 3, 6, 7 })
+        EXPECT_FALSE (items[id].ticked) << id;
+}
+
+TEST_F (EditorActionsTest, ResizeItemsRequestScaledSizes)
+{
+    const std::pair<int, juce::Point<int>> cases[] = {
+        { 100, { 712, 224 } }, { 101, { 950, 299 } }, { 102, { 1188, 374 } },
+        { 103, { 1425, 448 } }, { 104, { 1662, 523 } }, { 105, { 1900, 598 } },
+    };
+
+    for (const auto& [item, size] : cases)
+    {
+        editor->handleMoreMenuResult (item);
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), size) << item;
+    }
+
+    EXPECT_FALSE (Editor::getUiSettingsFile().exists()) << "only Apply To All saves the width";
+}
+
+TEST_F (EditorActionsTest, ApplyToAllResizesEveryEditorAndSavesTheWidth)
+{
+    Processor otherProcessor;
+    Editor other (otherProcessor);
+    editor->handleMoreMenuResult (102);
+
+    editor->handleMoreMenuResult (3);
+    EXPECT_EQ (other.getWidth(), 1188);
+    EXPECT_EQ (other.getHeight(), 374);
+    EXPECT_TRUE (openAlerts().isEmpty());
+
+    const auto file = Editor::getUiSettingsFile();
+    EXPECT_EQ (file, appData().getChildFile ("QX Audio/QX-5T/UI.xml"));
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "QX5TUI");
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getIntAttribute ("width"), 1188);
+
+    Processor laterProcessor;
+    Editor later (laterProcessor);
+    EXPECT_EQ (later.getWidth(), 1188);
+}
+
+TEST_F (EditorActionsTest, ApplyToAllStillResizesWhenTheWidthCannotBeSaved)
+{
+    writeFile (appData().getChildFile ("QX Audio"), "a file where the folder belongs");
+    Processor otherProcessor;
+    Editor other (otherProcessor);
+    editor->handleMoreMenuResult (104);
+
+    editor->handleMoreMenuResult (3);
+    EXPECT_EQ (other.getWidth(), 1662);
+    EXPECT_EQ (openAlerts(), juce::StringArray (utf8 ("QX-5T: 无法保存默认界面大小。")));
+}
+
+TEST_F (EditorActionsTest, SavedWidthIsReadLenientlyAndClamped)
+{
+    const std::pair<const char*, int> cases[] = {
+        { nullptr, 950 },
+        { "not xml", 950 },
+        { "<QX5TUI/>", 950 },
+        { "<QX5TUI width=\"1188\"/>", 1188 },
+        { "<SomethingElse width=\"1000\"/>", 1000 },
+        { "<QX5TUI width=\"5000\"/>", 1900 },
+        { "<QX5TUI width=\"100\"/>", 713 },
+    };
+
+    for (const auto& [text, width] : cases)
+    {
+        Editor::getUiSettingsFile().deleteFile();
+        if (text != nullptr)
+            writeFile (Editor::getUiSettingsFile(), text);
+        EXPECT_EQ (Editor::loadSavedEditorWidth(), width) << (text != nullptr ? text : "missing");
+    }
+}
+
+TEST_F (EditorActionsTest, ZeroLatencyAndCopyItems)
+{
+    editor->handleMoreMenuResult (4);
+    EXPECT_FLOAT_EQ (valueOf (processor, "latency_mode"), 1.0f);
+    editor->handleMoreMenuResult (4);
+    EXPECT_FLOAT_EQ (valueOf (processor, "latency_mode"), 0.0f);
+
+    processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.9f);
+    editor->handleMoreMenuResult (1);
+    EXPECT_EQ (getActiveSlot (processor), 0);
+    EXPECT_DOUBLE_EQ ((double) getComparisonTree (processor).getChildWithName ("B").getProperty ("gain"), (double) 0.9f);
+
+    editor->handleMoreMenuResult (0);
+    editor->handleMoreMenuResult (99);
+    EXPECT_TRUE (openAlerts().isEmpty());
+}
+
+TEST_F (EditorActionsTest, StepPresetWrapsAndCountsFromTheLastMatch)
+{
+    // Sorted: ... "Splatty Keys", "Twin", "Twin", "Vocal Adlib", "Zulu".
+    addUserPreset ("z.xml", "Zulu", "0.11");
+    addUserPreset ("t1.xml", "Twin", "0.21");
+    addUserPreset ("t2.xml", "Twin", "0.22");
+    PresetStore store (getUserPresetFolder());
+    const auto entries = store.listPresets (processor);
+    ASSERT_EQ (entries.back().name, "Zulu");
+
+    processor.setPresetName ("Zulu");
+    editor->stepPreset (+1);
+    EXPECT_EQ (processor.getPresetName(), "Acoustic Guitar") << "wraps forwards";
+    editor->stepPreset (-1);
+    EXPECT_EQ (processor.getPresetName(), "Zulu") << "wraps backwards";
+
+    processor.setPresetName ("Twin");
+    editor->stepPreset (+1);
+    EXPECT_EQ (processor.getPresetName(), "Vocal Adlib") << "counts from the later Twin";
+
+    // Back from the later Twin lands on the earlier one (folder-listing order).
+    const auto firstTwin = std::find_if (entries.begin(), entries.end(), [] (const PresetEntry& e) { return e.name == "Twin"; });
+    ASSERT_NE (firstTwin, entries.end());
+    const auto earlierGain = (float) juce::parseXML (firstTwin->file)->getDoubleAttribute ("gain");
+    processor.setPresetName ("Twin");
+    editor->stepPreset (-1);
+    EXPECT_EQ (processor.getPresetName(), "Twin");
+    EXPECT_FLOAT_EQ (valueOf (processor, "gain"), earlierGain);
+
+    processor.setPresetName ("No Such Preset");
+    editor->stepPreset (+1);
+    EXPECT_EQ (processor.getPresetName(), entries[1].name);
+    processor.setPresetName ("No Such Preset");
+    editor->stepPreset (-1);
+    EXPECT_EQ (processor.getPresetName(), "Zulu");
+    EXPECT_TRUE (openAlerts().isEmpty());
+}
+
+TEST_F (EditorActionsTest, StepPresetShowsTheLoadFailure)
+{
+    writeFile (getUserPresetFolder().getChildFile ("bad.xml"), "<QX5TPreset name=\"Zz Broken\" gain=\"0.5\"/>");
+    processor.setPresetName ("Vocal Adlib");
+
+    editor->stepPreset (+1);
+    EXPECT_EQ (openAlerts(), juce::StringArray (utf8 ("QX-5T: 预设参数无效。")));
+    EXPECT_EQ (processor.getPresetName(), "Vocal Adlib");
+}
+
+TEST_F (EditorActionsTest, PresetWindowPlacement)
+{
+    const juce::Point<int> panel (320, 500);
+    const juce::Rectangle<int> screen (0, 0, 1920, 1040);
+
+    struct Case { const char* what; juce::Rectangle<int> anchor; std::optional<juce::Rectangle<int>> area; juce::Rectangle<int> expected; };
+    const Case cases[] = {
+        { "left of the editor", { 700, 200, 950, 299 }, screen, { 374, 200, 320, 500 } },
+        { "right when the left has no room", { 0, 100, 950, 299 }, screen, { 956, 100, 320, 500 } },
+        { "left edge when neither side fits", { 0, 100, 1920, 598 }, screen, { 0, 100, 320, 500 } },
+        { "kept above the task bar", { 700, 800, 950, 299 }, screen, { 374, 540, 320, 500 } },
+        { "shrunk to a small user area", { 400, 0, 950, 299 }, juce::Rectangle<int> (0, 0, 300, 400), { 0, 0, 300, 400 } },
+        { "no display: unconstrained", { 100, 50, 950, 299 }, std::nullopt, { -226, 50, 320, 500 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (placePresetWindow (c.anchor, panel, c.area), c.expected) << c.what;
+}
+
+TEST_F (EditorActionsTest, PresetButtonTogglesTheWindowBesideTheEditor)
+{
+    showOnDesktop (*editor, { 900, 300 });
+    editor->togglePresetWindow();
+
+    auto* window = EditorTestAccess::presetWindow (*editor);
+    auto* panel = EditorTestAccess::presetPanel (*editor);
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getName(), "QX-5T Presets");
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (editor->getScreenX() - 326, editor->getScreenY(), 320, 500));
+    EXPECT_EQ (window->getContentComponent(), panel);
+
+    editor->togglePresetWindow();
+    EXPECT_FALSE (window->isVisible());
+    editor->togglePresetWindow();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (EditorTestAccess::presetWindow (*editor), window) << "created once";
+
+    // The panel's close button hides it; its changes refresh the editor.
+    dynamic_cast<juce::Button*> (panel->findChildWithID ("close-presets"))->triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (window->isVisible());
+}
+
+TEST_F (EditorActionsTest, MoreInfoShowsOneAboutWindowCentredOnTheEditor)
+{
+    showOnDesktop (*editor, { 500, 400 });
+    editor->handleMoreMenuResult (7);
+
+    auto* about = EditorTestAccess::aboutWindow (*editor);
+    ASSERT_NE (about, nullptr);
+    EXPECT_TRUE (about->isVisible());
+    EXPECT_EQ (about->getWidth(), 380);
+    EXPECT_EQ (about->getHeight(), 266);
+    EXPECT_NEAR (about->getBounds().getCentreX(), editor->getScreenBounds().getCentreX(), 1);
+    EXPECT_NEAR (about->getBounds().getCentreY(), editor->getScreenBounds().getCentreY(), 1);
+
+    about->setVisible (false);
+    editor->setTopLeftPosition (200, 150);
+    editor->handleMoreMenuResult (7);
+    EXPECT_EQ (EditorTestAccess::aboutWindow (*editor), about);
+    EXPECT_TRUE (about->isVisible());
+    EXPECT_NEAR (about->getBounds().getCentreX(), editor->getScreenBounds().getCentreX(), 1);
+}
+
+TEST_F (EditorActionsTest, CopyFailureIsReportedAndPasteOfNothingIsSilent)
+{
+    ASSERT_TRUE (getClipboardFile().getChildFile ("blocker").create().wasOk());
+    editor->copyToClipboard();
+    EXPECT_EQ (openAlerts(), juce::StringArray (utf8 ("QX-5T: 无法写入复制缓冲。")));
+    dismissAlerts();
+
+    getClipboardFile().deleteRecursively();
+    editor->copyToClipboard();
+    EXPECT_TRUE (openAlerts().isEmpty());
+    EXPECT_TRUE (getClipboardFile().existsAsFile());
+}
+
+TEST_F (EditorActionsTest, CancelledImportShowsNothing)
+{
+    juce::FileChooser neverOpened ("x");
+    editor->importPresetFiles (neverOpened);
+    EXPECT_TRUE (openAlerts().isEmpty());
+    EXPECT_FALSE (getUserPresetFolder().exists());
+}
+
+TEST_F (EditorActionsTest, ToolbarButtonsRunTheirActions)
+{
+    const auto click = [this] (const char* id) {
+        auto* button = dynamic_cast<juce::Button*> (editor->findChildWithID (id));
+        ASSERT_NE (button, nullptr) << id;
+        button->triggerClick();
+        pumpMessages();
+    };
+
+    click ("next-preset");
+    EXPECT_EQ (processor.getPresetName(), "Female Vox");
+    click ("previous-preset");
+    EXPECT_EQ (processor.getPresetName(), "Default");
+
+    click ("input-enable");
+    EXPECT_FLOAT_EQ (valueOf (processor, "master_bypass"), 1.0f);
+    click ("input-enable");
+    EXPECT_FLOAT_EQ (valueOf (processor, "master_bypass"), 0.0f);
+
+    click ("slot-b");
+    EXPECT_EQ (getActiveSlot (processor), 1);
+    click ("slot-a");
+    EXPECT_EQ (getActiveSlot (processor), 0);
+
+    processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.3f);
+    click ("copy");
+    processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.8f);
+    click ("paste");
+    EXPECT_FLOAT_EQ (valueOf (processor, "gain"), 0.3f);
+
+    click ("preset-browser");
+    ASSERT_NE (EditorTestAccess::presetWindow (*editor), nullptr);
+    EXPECT_TRUE (EditorTestAccess::presetWindow (*editor)->isVisible());
+    click ("preset-browser");
+    EXPECT_FALSE (EditorTestAccess::presetWindow (*editor)->isVisible());
+
+    click ("more");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu opened";
+    pumpMessages();
+}

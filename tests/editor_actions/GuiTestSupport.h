@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tests/presets/ScratchFolders.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+    inline void PrintTo (const String& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+    inline void PrintTo (const StringArray& texts, std::ostream* os) { *os << "[" << texts.joinIntoString (" | ").toStdString() << "]"; }
+}
+
+// Lets queued messages (asynchronous alerts, repaints) run.
+inline void pumpMessages (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The warning boxes on screen, each as "title: message".
+inline juce::StringArray openAlerts()
+{
+    pumpMessages();
+    juce::StringArray alerts;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            if (alert->isVisible())
+                alerts.add (alert->getName() + ": " + alert->getDescription().fromFirstOccurrenceOf (". ", false, false));
+
+    return alerts;
+}
+
+inline void dismissAlerts()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            alert->exitModalState (0);
+
+    pumpMessages();
+}
+
+class GuiTest : public ScratchFolders
+{
+protected:
+    void TearDown() override
+    {
+        dismissAlerts();
+        ScratchFolders::TearDown();
+    }
+};
+
+// Feeds one mouse event to a desktop window through its peer, as the window
+// system would, so drags, hovers and clicks take the framework's real paths.
+inline void sendMouse (juce::Component& window, juce::Point<float> positionInWindow, bool buttonDown)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    // Window drags read the pointer's real position, so move it there too.
+    juce::Desktop::setMousePosition (window.localPointToGlobal (positionInWindow).roundToInt());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow,
+                            buttonDown ? juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+}
+
+// Presses at `from`, drags by `by` and releases, all in window coordinates.
+inline void dragWindowContent (juce::Component& window, juce::Point<float> from, juce::Point<float> by)
+{
+    sendMouse (window, from, false);
+    sendMouse (window, from, true);
+    sendMouse (window, from + by, true);
+    sendMouse (window, from + by, false);
+}

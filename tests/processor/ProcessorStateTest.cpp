@@ -1,0 +1,200 @@
+#include "ProcessorFixture.h"
+#include "processor/FactoryPrograms.h"
+
+#include <gtest/gtest.h>
+
+using namespace qxtest;
+namespace ids = ParameterIds;
+
+namespace
+{
+float valueOf (Processor& p, const char* id)
+{
+    return p.parameters.getParameter (id)->getValue();
+}
+
+juce::MemoryBlock chunkOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+struct ChangeRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++nonParameterChanges;
+    }
+    int nonParameterChanges = 0;
+};
+} // namespace
+
+TEST (ProcessorPrograms, SelectionSetsProgramValuesAndName)
+{
+    auto p = makeProcessor();
+    ChangeRecorder recorder;
+    p->addListener (&recorder);
+    setParameter (*p, ids::mix, 0.4f);
+    setParameter (*p, ids::masterBypass, 1.0f);
+    setParameter (*p, ids::latencyMode, 1.0f);
+    EXPECT_EQ (p->getPresetName(), "Default");
+
+    p->setCurrentProgram (10);
+    EXPECT_EQ (p->getCurrentProgram(), 10);
+    EXPECT_EQ (p->getPresetName(), "Colorful Space");
+    EXPECT_EQ (valueOf (*p, ids::peakReduct), 1.0f);
+    EXPECT_EQ (valueOf (*p, ids::gain), (float) 0.719970703125);
+    EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.4f);
+    EXPECT_EQ (valueOf (*p, ids::masterBypass), 1.0f);
+    EXPECT_EQ (valueOf (*p, ids::latencyMode), 1.0f);
+    EXPECT_EQ (recorder.nonParameterChanges, 1);
+
+    for (int bad : { -1, 29, 1000 })
+    {
+        p->setCurrentProgram (bad);
+        EXPECT_EQ (p->getCurrentProgram(), 10);
+        EXPECT_EQ (p->getProgramName (bad), "");
+    }
+    EXPECT_EQ (p->getPresetName(), "Colorful Space");
+
+    p->setPresetName ("My Vocal");
+    EXPECT_EQ (p->getPresetName(), "My Vocal");
+    EXPECT_EQ (p->getCurrentProgram(), 10);
+    EXPECT_EQ (recorder.nonParameterChanges, 2);
+    p->removeListener (&recorder);
+}
+
+TEST (ProcessorState, RoundTripRestoresParametersNameAndProgram)
+{
+    auto source = makeProcessor();
+    source->setCurrentProgram (7);
+    setParameter (*source, ids::mix, 0.25f);
+    setParameter (*source, ids::meter, 1.0f);
+    source->setPresetName ("Stored");
+    source->parameters.state.getOrCreateChildWithName ("Comparison", nullptr).setProperty ("active", 1, nullptr);
+    juce::MemoryBlock chunk;
+    source->getStateInformation (chunk);
+    EXPECT_FALSE (source->parameters.state.hasProperty ("program"));
+
+    auto target = makeProcessor();
+    target->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (target->getCurrentProgram(), 7);
+    EXPECT_EQ (target->getPresetName(), "Stored");
+    EXPECT_EQ (target->parameters.state.getType().toString(), "QX5T");
+    EXPECT_EQ ((int) target->parameters.state.getChildWithName ("Comparison").getProperty ("active"), 1);
+    for (auto* parameter : source->getParameters())
+        EXPECT_EQ (target->getParameters()[parameter->getParameterIndex()]->getValue(), parameter->getValue());
+}
+
+TEST (ProcessorState, BadChunksChangeNothing)
+{
+    auto p = makeProcessor();
+    p->setCurrentProgram (3);
+    setParameter (*p, ids::mix, 0.5f);
+    juce::MemoryBlock good;
+    p->getStateInformation (good);
+
+    std::vector<juce::MemoryBlock> bad;
+    bad.emplace_back();
+    bad.emplace_back (good.getData(), good.getSize() / 2);
+    bad.emplace_back (good.getData(), (size_t) 8);
+    bad.push_back (chunkOf ("<Foreign><PARAM id=\"mix\" value=\"0.1\"/></Foreign>"));
+    juce::MemoryBlock noise (333);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) (i * 37 + 11);
+    bad.push_back (noise);
+    juce::MemoryBlock wrongMagic (good);
+    wrongMagic[0] = 0;
+    bad.push_back (wrongMagic);
+
+    for (const auto& chunk : bad)
+    {
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p->getCurrentProgram(), 3);
+        EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.5f);
+        EXPECT_EQ (p->getPresetName(), "Ballad Vocal");
+    }
+    p->setStateInformation (nullptr, 0);
+    EXPECT_EQ (p->getCurrentProgram(), 3);
+}
+
+TEST (ProcessorState, OldAndOddChunks)
+{
+    const struct
+    {
+        const char* xml;
+        int program;
+        float mix;
+    } cases[] = {
+        { "<qx5t program=\"4\"><PARAM id=\"mix\" value=\"0.2\"/></qx5t>", 4, 0.2f },
+        { "<QX5T program=\"57\"/>", 28, 1.0f },
+        { "<QX5T program=\"-3\"><PARAM id=\"mix\" value=\"0.7\"/></QX5T>", 0, 0.7f },
+        { "<QX5T program=\"abc\"/>", 0, 1.0f },
+        { "<QX5T/>", 0, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->setCurrentProgram (5);
+        setParameter (*p, ids::mix, 0.33f);
+        const auto chunk = chunkOf (c.xml);
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p->getCurrentProgram(), c.program) << c.xml;
+        EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), c.mix) << c.xml;
+        EXPECT_EQ (p->parameters.state.getType().toString(), "QX5T");
+    }
+}
+
+TEST (ProcessorLayout, MonoAndStereoOnlyWithEqualSides)
+{
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto quad = juce::AudioChannelSet::quadraphonic();
+    const auto none = juce::AudioChannelSet::disabled();
+    const struct
+    {
+        juce::AudioChannelSet in, out;
+        bool supported;
+    } cases[] = { { mono, mono, true },   { stereo, stereo, true }, { mono, stereo, false },
+                  { stereo, mono, false }, { quad, quad, false },    { none, none, false },
+                  { none, stereo, false } };
+    auto p = makeProcessor (0.0);
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorState, NonNumericValuesInAChunkStayInRange)
+{
+    for (const char* v : { "nan", "NaN", "inf", "-inf", "1e999", "-1e999", "", "x" })
+    {
+        auto p = makeProcessor();
+        setParameter (*p, ids::mix, 0.4f);
+        const auto chunk = chunkOf (juce::String ("<QX5T><PARAM id=\"mix\" value=\"") + v + "\"/><PARAM id=\"gain\" value=\""
+                                    + v + "\"/><PARAM id=\"meter\" value=\"" + v + "\"/></QX5T>");
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        for (const char* id : { ids::mix, ids::gain, ids::meter })
+        {
+            const float plain = p->parameters.getRawParameterValue (id)->load();
+            EXPECT_TRUE (std::isfinite (plain)) << id << " from '" << v << "'";
+            EXPECT_GE (plain, 0.0f) << id << " from '" << v << "'";
+            EXPECT_LE (plain, 2.0f) << id << " from '" << v << "'";
+        }
+        if (juce::String (v).equalsIgnoreCase ("nan"))
+        {
+            EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.4f);    // kept, not replaced by NaN
+        }
+        const auto out = run (*p, testSignal (2, 512), 512);
+        for (const auto& ch : out)
+            for (float s : ch)
+                ASSERT_TRUE (std::isfinite (s)) << v;
+    }
+}

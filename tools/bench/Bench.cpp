@@ -1,0 +1,93 @@
+// Prints how many times faster than real time each processing mode runs, for
+// stereo and mono at 44.1, 48, 96 and 192 kHz, beside a plain copy of the same
+// buffers measured in the same run.
+#include "processor/ParameterIds.h"
+#include "processor/Processor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr double audioSeconds = 4.0;
+constexpr int blockSize = 512;
+constexpr int repeats = 3;
+
+juce::AudioBuffer<float> makeSignal (int channels, int samples, double rate)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+    juce::Random random (42);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i, (float) (0.5 * std::sin (6.283185307179586 * 440.0 * i / rate)
+                                            + 0.1 * (random.nextFloat() - 0.5f)));
+    return audio;
+}
+
+// Runs `block` over the whole signal in host-sized blocks; returns the best
+// wall time of a few repeats, in seconds.
+template <typename BlockFunction>
+double bestTime (juce::AudioBuffer<float>& signal, BlockFunction&& block)
+{
+    double best = 1e30;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int s = 0; s < signal.getNumSamples(); s += blockSize)
+        {
+            const int n = std::min (blockSize, signal.getNumSamples() - s);
+            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), s, n);
+            block (view);
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count());
+    }
+    return best;
+}
+
+double processorTime (double rate, int channels, bool zeroLatency, juce::AudioBuffer<float>& signal)
+{
+    auto processor = std::make_unique<Processor>();
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor->setBusesLayout (layout);
+    processor->parameters.getParameter (ParameterIds::latencyMode)->setValueNotifyingHost (zeroLatency ? 1.0f : 0.0f);
+    processor->parameters.getParameter (ParameterIds::peakReduct)->setValueNotifyingHost (0.6f);
+    processor->prepareToPlay (rate, blockSize);
+    juce::MidiBuffer midi;
+    return bestTime (signal, [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); });
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::printf ("QX-5T processing cost, %.0f s of audio per run, blocks of %d, best of %d\n", audioSeconds, blockSize, repeats);
+    std::printf ("(x real time: seconds of audio processed per second of CPU; vs copy: cost as a multiple of a plain copy)\n\n");
+    std::printf ("%-8s %-7s %14s %20s %20s %12s %12s\n", "rate", "layout", "copy x RT", "Zero Latency x RT",
+                 "Original Match x RT", "ZL vs copy", "OM vs copy");
+
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int channels : { 2, 1 })
+        {
+            const int samples = (int) (rate * audioSeconds);
+            auto source = makeSignal (channels, samples, rate);
+            juce::AudioBuffer<float> work (channels, samples);
+
+            const double copy = bestTime (work, [&] (juce::AudioBuffer<float>& block) {
+                for (int c = 0; c < channels; ++c)
+                    block.copyFrom (c, 0, source, c, 0, block.getNumSamples());
+            });
+            work.makeCopyOf (source);
+            const double zl = processorTime (rate, channels, true, work);
+            work.makeCopyOf (source);
+            const double om = processorTime (rate, channels, false, work);
+
+            std::printf ("%-8.0f %-7s %14.0f %20.1f %20.1f %12.1f %12.1f\n", rate, channels == 2 ? "stereo" : "mono",
+                         audioSeconds / copy, audioSeconds / zl, audioSeconds / om, zl / copy, om / copy);
+        }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "PluginSession.h"
+
+std::unique_ptr<PluginSession> PluginSession::load (const juce::File& bundle, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no such bundle: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in class in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    auto session = std::make_unique<PluginSession>();
+    session->descriptionOfPlugin = *found.getFirst();
+    session->instance = format.createInstanceFromDescription (session->descriptionOfPlugin, 48000.0, 512, error);
+    if (session->instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the plug-in could not be instantiated";
+        return nullptr;
+    }
+    return session;
+}
+
+juce::String PluginSession::vst3IdFor (const juce::String& stringId)
+{
+    // JUCE's VST3 client numbers parameters by the string id's hash, made positive.
+    return juce::String ((juce::int32) (stringId.hashCode() & 0x7fffffff));
+}
+
+juce::AudioProcessorParameter* PluginSession::findParameter (const juce::String& key)
+{
+    const auto hashed = vst3IdFor (key);
+    for (auto* parameter : instance->getParameters())
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        const auto id = hosted != nullptr ? hosted->getParameterID() : juce::String();
+        if (id == hashed || id == key || parameter->getName (256).equalsIgnoreCase (key))
+            return parameter;
+    }
+    return nullptr;
+}
+
+bool PluginSession::setParameter (const juce::String& key, const juce::String& value, juce::String& error)
+{
+    auto* parameter = findParameter (key);
+    if (parameter == nullptr)
+    {
+        error = "unknown parameter: " + key;
+        return false;
+    }
+
+    const auto trimmed = value.trim();
+    const bool numeric = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE");
+    const float normalised = numeric ? trimmed.getFloatValue() : parameter->getValueForText (trimmed);
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return true;
+}
+
+void PluginSession::pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}

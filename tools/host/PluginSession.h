@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// One loaded instance of a VST3 bundle, as a DAW holds it.
+class PluginSession
+{
+public:
+    // Loads the first plug-in class of the bundle; error text on failure.
+    static std::unique_ptr<PluginSession> load (const juce::File& bundle, juce::String& error);
+
+    juce::AudioPluginInstance& plugin() { return *instance; }
+    const juce::PluginDescription& description() const { return descriptionOfPlugin; }
+
+    // A parameter by its identifier as the plug-in declares it (the VST3 id of a
+    // JUCE plug-in is the string id's hash), by the VST3 id itself, or by name.
+    juce::AudioProcessorParameter* findParameter (const juce::String& key);
+
+    // Sets a parameter from "value": a number is a normalised value, anything
+    // else goes through the plug-in's own text-to-value conversion.
+    bool setParameter (const juce::String& key, const juce::String& value, juce::String& error);
+
+    // Lets parameter changes and component restarts travel between the
+    // host's and the plug-in's halves.
+    static void pumpMessages (int milliseconds = 60);
+
+    // The latency the plug-in's VST3 processor reports right now (-1 if unknown).
+    int latencyReportedByComponent();
+
+    static juce::String vst3IdFor (const juce::String& stringId);
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription descriptionOfPlugin;
+};

@@ -1,0 +1,59 @@
+#include "Commands.h"
+#include "Render.h"
+
+int runRender (const juce::File& bundle, const juce::ArgumentList& args)
+{
+    const auto inPath = valueOf (args, "--in");
+    const auto outPath = valueOf (args, "--out");
+    if (inPath.isEmpty() || outPath.isEmpty())
+        return fail ("render needs --in <file.wav> and --out <file.wav>");
+
+    juce::String error;
+    juce::AudioBuffer<float> input;
+    double fileRate = 0.0;
+    if (! readWav (fileArgument (inPath), input, fileRate, error))
+        return fail (error);
+
+    const double rate = valueOf (args, "--rate", juce::String (fileRate)).getDoubleValue();
+    const int block = valueOf (args, "--block", "512").getIntValue();
+    if (rate < 1000.0 || rate > 768000.0)
+        return fail ("--rate must be between 1000 and 768000 Hz");
+    if (block < 1 || block > 65536)
+        return fail ("--block must be between 1 and 65536 samples");
+
+    auto session = PluginSession::load (bundle, error);
+    if (session == nullptr)
+        return fail (error);
+
+    const auto mode = valueOf (args, "--mode");
+    if (mode.isNotEmpty() && mode != "om" && mode != "zl")
+        return fail ("--mode must be om or zl");
+    if (mode.isNotEmpty() && ! session->setParameter ("latency_mode", mode == "zl" ? "1" : "0", error))
+        return fail (error);
+    if (args.containsOption ("--bypass"))
+    {
+        auto* bypass = session->plugin().getBypassParameter();
+        if (bypass == nullptr)
+            return fail ("the plug-in has no bypass parameter");
+        bypass->setValueNotifyingHost (1.0f);
+    }
+    if (! applyParameters (*session, args, error))
+        return fail (error);
+
+    juce::AudioBuffer<float> output;
+    if (! renderThrough (*session, input, rate, block, output, error))
+        return fail (error);
+    if (! writeWav (fileArgument (outPath), output, rate, error))
+        return fail (error);
+
+    auto* result = new juce::DynamicObject();
+    result->setProperty ("rate", rate);
+    result->setProperty ("block", block);
+    result->setProperty ("channels", input.getNumChannels());
+    result->setProperty ("samples", input.getNumSamples());
+    result->setProperty ("latency", session->plugin().getLatencySamples());
+    result->setProperty ("input", levelsToVar (measureLevels (input)));
+    result->setProperty ("output", levelsToVar (measureLevels (output)));
+    std::cout << juce::JSON::toString (juce::var (result)) << std::endl;
+    return 0;
+}
