@@ -2,6 +2,7 @@
 
 #include "engine/Resampler.h"
 #include "engine/ResamplerLanes.h"
+#include "engine/ResamplerWideLanes.h"
 
 #include <algorithm>
 
@@ -177,6 +178,12 @@ void downsample_4x_stereo (Image memory, std::int32_t in, std::int32_t out, std:
 
     const float* h = floatsAt (memory, intAt (memory, config + rc::coefficient_index));
     float* y = floatsAt (memory, out);
+    if (wideLanes::enabled())
+    {
+        wideLanes::decimate4xChannel (h, T, left, N, y, 2);
+        wideLanes::decimate4xChannel (h, T, right, N, y + 1, 2);
+        return;
+    }
     decimateChannel<4> (h, T, left, N, y, 2);
     decimateChannel<4> (h, T, right, N, y + 1, 2);
 }
