@@ -108,7 +108,131 @@ template <int F>
         }
     }
 }
+// Frames f and f + 1 of the twofold stereo interpolator share a register: the
+// four coefficient words twice, against (L, R, L, R) of each input frame.
+template <int F>
+[[gnu::target ("avx")]] inline void interpolatePairs (const float* x, const float* hc, std::int32_t M, float* out) noexcept
+{
+    constexpr int P = F / 2;
+    __m256 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm256_setzero_ps();
+    const __m256i pick = _mm256_setr_epi32 (0, 1, 0, 1, 2, 3, 2, 3);
+
+    for (std::int32_t t = 0; t < M; ++t)
+    {
+        const __m256 hv = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (hc + 4 * t));
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+        {
+            const __m256 frames = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (x + 2 * (2 * p - t)));
+            acc[p] = madd (acc[p], hv, _mm256_permutevar_ps (frames, pick));
+        }
+    }
+
+    for (int p = 0; p < P; ++p)
+        _mm256_storeu_ps (out + 8 * p, acc[p]);
+}
+
+// Four-lane sums of one stereo frame of the decimator: (h_n, h_n, h_n+1, h_n+1)
+// against (L_n, R_n, L_n+1, R_n+1), folded into (L, R).
+[[gnu::target ("avx"), gnu::always_inline]] inline __m128 eachTwice (const float* h) noexcept
+{
+    const __m128 q = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h));
+    return _mm_unpacklo_ps (q, q);
+}
+
+[[gnu::target ("avx"), gnu::always_inline]] inline void foldPairs (__m128 a, const float* h, std::int32_t T, std::int32_t n,
+                                                                 const float* x, float* sums) noexcept
+{
+    const __m128 s = _mm_add_ps (a, _mm_movehl_ps (a, a));
+    _mm_storel_pi (reinterpret_cast<__m64*> (sums), s);
+    if (n < T)
+    {
+        sums[0] = sums[0] + h[n] * x[2 * n];
+        sums[1] = sums[1] + h[n] * x[2 * n + 1];
+    }
+}
+
+// Frames 2p and 2p + 1 (windows `spacing` words apart) in one register.
+template <int F>
+[[gnu::target ("avx")]] inline void dotFramesStereo (const float* h, std::int32_t T, const float* x, std::int32_t spacing, float* sums) noexcept
+{
+    constexpr int P = F / 2;
+    __m256 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm256_setzero_ps();
+
+    std::int32_t n = 0;
+    for (; n + 2 <= T; n += 2)
+    {
+        const __m128 e = eachTwice (h + n);
+        const __m256 hv = _mm256_insertf128_ps (_mm256_castps128_ps256 (e), e, 1);
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+        {
+            const float* lower = x + 2 * p * spacing + 2 * n;
+            const __m256 xv = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (lower)), _mm_loadu_ps (lower + spacing), 1);
+            acc[p] = madd (acc[p], hv, xv);
+        }
+    }
+
+    for (int p = 0; p < P; ++p)
+    {
+        foldPairs (_mm256_castps256_ps128 (acc[p]), h, T, n, x + 2 * p * spacing, sums + 4 * p);
+        foldPairs (_mm256_extractf128_ps (acc[p], 1), h, T, n, x + (2 * p + 1) * spacing, sums + 4 * p + 2);
+    }
+}
+
+[[gnu::target ("avx")]] inline void dotFrameStereo (const float* h, std::int32_t T, const float* x, float* sums) noexcept
+{
+    __m128 acc = _mm_setzero_ps();
+    std::int32_t n = 0;
+    for (; n + 2 <= T; n += 2)
+        acc = _mm_add_ps (acc, _mm_mul_ps (eachTwice (h + n), _mm_loadu_ps (x + 2 * n)));
+    foldPairs (acc, h, T, n, x, sums);
+}
 } // namespace
+
+[[gnu::target ("avx")]] void interpolate2xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept
+{
+    std::int32_t k = 0;
+    for (; k + 4 <= N; k += 4)
+        interpolatePairs<4> (x + 2 * k, hc, M, out + 4 * k);
+    for (; k + 2 <= N; k += 2)
+        interpolatePairs<2> (x + 2 * k, hc, M, out + 4 * k);
+    for (; k < N; ++k)
+    {
+        __m128 acc = _mm_setzero_ps();
+        for (std::int32_t t = 0; t < M; ++t)
+        {
+            const __m128 q = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (x + 2 * (k - t)));
+            acc = _mm_add_ps (acc, _mm_mul_ps (_mm_loadu_ps (hc + 4 * t), _mm_movelh_ps (q, q)));
+        }
+        _mm_storeu_ps (out + 4 * k, acc);
+    }
+}
+
+[[gnu::target ("avx")]] void decimateStereo (std::int32_t U, const float* h, std::int32_t T, const float* window,
+                                             std::int32_t N, float* out) noexcept
+{
+    const std::int32_t spacing = 2 * U;
+    const float scale = 1.0f / static_cast<float> (U);
+    float sums[8];
+    std::int32_t k = 0;
+    for (; k + 4 <= N; k += 4)
+    {
+        dotFramesStereo<4> (h, T, window + spacing * k, spacing, sums);
+        for (std::int32_t w = 0; w < 8; ++w)
+            out[2 * k + w] = U == 1 ? sums[w] : sums[w] * scale;
+    }
+    for (; k < N; ++k)
+    {
+        dotFrameStereo (h, T, window + spacing * k, sums);
+        for (std::int32_t w = 0; w < 2; ++w)
+            out[2 * k + w] = U == 1 ? sums[w] : sums[w] * scale;
+    }
+}
 
 [[gnu::target ("avx")]] void interpolate4xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept
 {
@@ -151,6 +275,8 @@ template <int F>
 }
 #else
 void interpolate4xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
+void interpolate2xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
+void decimateStereo (std::int32_t, const float*, std::int32_t, const float*, std::int32_t, float*) noexcept {}
 void decimate4xChannel (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t) noexcept {}
 #endif
 } // namespace engine::wideLanes

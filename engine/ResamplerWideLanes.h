@@ -22,4 +22,11 @@ void interpolate4xStereo (const float* x, const float* hc, std::int32_t M, std::
 // T mod 4 taps added after), scaled by 1/4, written every outStride words.
 void decimate4xChannel (const float* h, std::int32_t T, const float* window, std::int32_t N,
                         float* out, std::int32_t outStride) noexcept;
+// Twofold stereo interpolator, the same arguments (four coefficient words per tap).
+void interpolate2xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept;
+
+// U-fold (1 or 2) stereo decimator over one interleaved window: N output frames,
+// each (L, R) the T-tap dot products over lanes of two taps (folded (0 + 2),
+// (1 + 3), an odd last tap added after), scaled by 1/U.
+void decimateStereo (std::int32_t U, const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept;
 } // namespace engine::wideLanes

@@ -106,11 +106,11 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
             hc = doubled;
         }
 
-        if constexpr (U == 4 && C == 2)
+        if constexpr ((U == 4 || U == 2) && C == 2)
         {
             if (wideLanes::enabled())
             {
-                wideLanes::interpolate4xStereo (x, hc, M, N, y);
+                (U == 4 ? wideLanes::interpolate4xStereo : wideLanes::interpolate2xStereo) (x, hc, M, N, y);
                 return;
             }
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The eight-lane kernels must give the words of the four-lane ones: the same
 // random signal through two records, one with each form, over several blocks
 // (the ring wrapping) and frame lengths that leave odd frames for the tails.
@@ -11,7 +13,7 @@ namespace engine::test
 {
 namespace
 {
-struct Shape { std::int32_t n, t, r; };
+struct Shape { std::int32_t u, n, t, r; };
 
 class WideLanes : public ::testing::Test
 {
@@ -27,7 +29,7 @@ protected:
     template <typename Convert>
     void compare (const Shape& s, std::int32_t inWords, std::int32_t outWords, Convert convert)
     {
-        ResamplerFixture wide (4, 2, s.n, s.t, s.r), narrow (4, 2, s.n, s.t, s.r);
+        ResamplerFixture wide (s.u, 2, s.n, s.t, s.r), narrow (s.u, 2, s.n, s.t, s.r);
         wide.randomise (wide.coefficients, s.t, 7);
         narrow.randomise (narrow.coefficients, s.t, 7);
         for (unsigned block = 0; block < 5; ++block)
@@ -39,24 +41,33 @@ protected:
             wideLanes::setEnabled (false);
             convert (narrow);
             ASSERT_EQ (wide.bits (wide.output, outWords), narrow.bits (narrow.output, outWords))
-                << s.n << " frames, " << s.t << " taps, block " << block;
+                << s.u << "x, " << s.n << " frames, " << s.t << " taps, block " << block;
             ASSERT_EQ (wide.position(), narrow.position());
+            const auto words = wide.get (wide.output, outWords);
+            ASSERT_NE (std::count (words.begin(), words.end(), 0.0f), outWords) << "the kernel ran";
         }
     }
 };
 } // namespace
 
-TEST_F (WideLanes, FourfoldStereoInterpolatorGivesTheSameWords)
+TEST_F (WideLanes, StereoInterpolatorsGiveTheSameWords)
 {
-    const Shape shapes[] = { { 32, 224, 116 }, { 1, 224, 116 }, { 3, 220, 114 }, { 6, 224, 116 } };
+    const Shape shapes[] = {
+        { 4, 32, 224, 116 }, { 4, 1, 224, 116 }, { 4, 3, 220, 114 }, { 4, 6, 224, 116 },
+        { 2, 64, 112, 116 }, { 2, 1, 112, 116 }, { 2, 3, 110, 114 }, { 2, 7, 112, 116 },
+    };
     for (const Shape& s : shapes)
-        compare (s, 2 * s.n, 8 * s.n, [] (ResamplerFixture& fx) { upsample (fx.image(), fx.input, fx.output, fx.config); });
+        compare (s, 2 * s.n, 2 * s.u * s.n, [] (ResamplerFixture& fx) { upsample (fx.image(), fx.input, fx.output, fx.config); });
 }
 
-TEST_F (WideLanes, FourfoldStereoDecimatorGivesTheSameWords)
+TEST_F (WideLanes, StereoDecimatorsGiveTheSameWords)
 {
-    const Shape shapes[] = { { 32, 224, 448 }, { 1, 224, 448 }, { 3, 222, 444 }, { 5, 221, 442 }, { 6, 224, 448 } };
+    const Shape shapes[] = {
+        { 4, 32, 224, 448 }, { 4, 1, 224, 448 }, { 4, 3, 222, 444 }, { 4, 5, 221, 442 }, { 4, 6, 224, 448 },
+        { 2, 64, 112, 224 }, { 2, 5, 111, 222 }, { 2, 2, 112, 224 },
+        { 1, 64, 90, 180 },  { 1, 7, 91, 182 },  { 1, 1, 90, 180 },
+    };
     for (const Shape& s : shapes)
-        compare (s, 8 * s.n, 2 * s.n, [] (ResamplerFixture& fx) { downsample (fx.image(), fx.input, fx.output, fx.config); });
+        compare (s, 2 * s.u * s.n, 2 * s.n, [] (ResamplerFixture& fx) { downsample (fx.image(), fx.input, fx.output, fx.config); });
 }
 } // namespace engine::test
