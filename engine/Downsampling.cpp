@@ -133,11 +133,11 @@ void decimate (Image memory, std::int32_t in, std::int32_t out, std::int32_t con
 
     const float* h = floatsAt (memory, intAt (memory, config + rc::coefficient_index));
     float* y = floatsAt (memory, out);
-    if constexpr (C == 2 && U <= 2)
+    if constexpr (C == 2 && U == 2)
     {
         if (wideLanes::enabled())
         {
-            wideLanes::decimateStereo (U, h, T, window, N, y);
+            wideLanes::decimate2xStereo (h, T, window, N, y);
             return;
         }
     }

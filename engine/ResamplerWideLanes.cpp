@@ -154,10 +154,12 @@ template <int F>
     }
 }
 
-// Frames 2p and 2p + 1 (windows `spacing` words apart) in one register.
+// Frames 2p and 2p + 1 in one register: their windows lie four words apart, so
+// the two-tap slices of both are side by side.
 template <int F>
-[[gnu::target ("avx")]] inline void dotFramesStereo (const float* h, std::int32_t T, const float* x, std::int32_t spacing, float* sums) noexcept
+[[gnu::target ("avx")]] inline void dotFramesStereo (const float* h, std::int32_t T, const float* x, float* sums) noexcept
 {
+    constexpr std::int32_t spacing = 4;
     constexpr int P = F / 2;
     __m256 acc[static_cast<std::size_t> (P)];
     for (int p = 0; p < P; ++p)
@@ -172,7 +174,7 @@ template <int F>
         for (int p = 0; p < P; ++p)
         {
             const float* lower = x + 2 * p * spacing + 2 * n;
-            const __m256 xv = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (lower)), _mm_loadu_ps (lower + spacing), 1);
+            const __m256 xv = _mm256_loadu_ps (lower);
             acc[p] = madd (acc[p], hv, xv);
         }
     }
@@ -213,24 +215,21 @@ template <int F>
     }
 }
 
-[[gnu::target ("avx")]] void decimateStereo (std::int32_t U, const float* h, std::int32_t T, const float* window,
-                                             std::int32_t N, float* out) noexcept
+[[gnu::target ("avx")]] void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
 {
-    const std::int32_t spacing = 2 * U;
-    const float scale = 1.0f / static_cast<float> (U);
     float sums[8];
     std::int32_t k = 0;
     for (; k + 4 <= N; k += 4)
     {
-        dotFramesStereo<4> (h, T, window + spacing * k, spacing, sums);
+        dotFramesStereo<4> (h, T, window + 4 * k, sums);
         for (std::int32_t w = 0; w < 8; ++w)
-            out[2 * k + w] = U == 1 ? sums[w] : sums[w] * scale;
+            out[2 * k + w] = sums[w] * 0.5f;
     }
     for (; k < N; ++k)
     {
-        dotFrameStereo (h, T, window + spacing * k, sums);
+        dotFrameStereo (h, T, window + 4 * k, sums);
         for (std::int32_t w = 0; w < 2; ++w)
-            out[2 * k + w] = U == 1 ? sums[w] : sums[w] * scale;
+            out[2 * k + w] = sums[w] * 0.5f;
     }
 }
 
@@ -276,7 +275,7 @@ template <int F>
 #else
 void interpolate4xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
 void interpolate2xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
-void decimateStereo (std::int32_t, const float*, std::int32_t, const float*, std::int32_t, float*) noexcept {}
+void decimate2xStereo (const float*, std::int32_t, const float*, std::int32_t, float*) noexcept {}
 void decimate4xChannel (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t) noexcept {}
 #endif
 } // namespace engine::wideLanes

@@ -25,8 +25,8 @@ void decimate4xChannel (const float* h, std::int32_t T, const float* window, std
 // Twofold stereo interpolator, the same arguments (four coefficient words per tap).
 void interpolate2xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept;
 
-// U-fold (1 or 2) stereo decimator over one interleaved window: N output frames,
-// each (L, R) the T-tap dot products over lanes of two taps (folded (0 + 2),
-// (1 + 3), an odd last tap added after), scaled by 1/U.
-void decimateStereo (std::int32_t U, const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept;
+// Twofold stereo decimator over one interleaved window: N output frames, each
+// (L, R) the T-tap dot products over lanes of two taps (folded (0 + 2), (1 + 3),
+// an odd last tap added after), scaled by 1/2.
+void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept;
 } // namespace engine::wideLanes

@@ -65,7 +65,6 @@ TEST_F (WideLanes, StereoDecimatorsGiveTheSameWords)
     const Shape shapes[] = {
         { 4, 32, 224, 448 }, { 4, 1, 224, 448 }, { 4, 3, 222, 444 }, { 4, 5, 221, 442 }, { 4, 6, 224, 448 },
         { 2, 64, 112, 224 }, { 2, 5, 111, 222 }, { 2, 2, 112, 224 },
-        { 1, 64, 90, 180 },  { 1, 7, 91, 182 },  { 1, 1, 90, 180 },
     };
     for (const Shape& s : shapes)
         compare (s, 2 * s.u * s.n, 2 * s.n, [] (ResamplerFixture& fx) { downsample (fx.image(), fx.input, fx.output, fx.config); });
