@@ -199,6 +199,8 @@ template <int F>
 [[gnu::target ("avx")]] void interpolate2xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept
 {
     std::int32_t k = 0;
+    for (; k + 8 <= N; k += 8)
+        interpolatePairs<8> (x + 2 * k, hc, M, out + 4 * k);
     for (; k + 4 <= N; k += 4)
         interpolatePairs<4> (x + 2 * k, hc, M, out + 4 * k);
     for (; k + 2 <= N; k += 2)
@@ -217,8 +219,14 @@ template <int F>
 
 [[gnu::target ("avx")]] void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
 {
-    float sums[8];
+    float sums[16];
     std::int32_t k = 0;
+    for (; k + 8 <= N; k += 8)
+    {
+        dotFramesStereo<8> (h, T, window + 4 * k, sums);
+        for (std::int32_t w = 0; w < 16; ++w)
+            out[2 * k + w] = sums[w] * 0.5f;
+    }
     for (; k + 4 <= N; k += 4)
     {
         dotFramesStereo<4> (h, T, window + 4 * k, sums);
@@ -245,8 +253,15 @@ template <int F>
 [[gnu::target ("avx")]] void decimate4xChannel (const float* h, std::int32_t T, const float* window, std::int32_t N,
                                                 float* out, std::int32_t outStride) noexcept
 {
-    float sums[4];
+    // Eight frames per pass: four accumulators hide the latency of the additions.
+    float sums[8];
     std::int32_t k = 0;
+    for (; k + 8 <= N; k += 8)
+    {
+        dotFrames<8> (h, T, window + 4 * k, sums);
+        for (std::int32_t f = 0; f < 8; ++f)
+            out[(k + f) * outStride] = sums[f] * 0.25f;
+    }
     for (; k + 4 <= N; k += 4)
     {
         dotFrames<4> (h, T, window + 4 * k, sums);

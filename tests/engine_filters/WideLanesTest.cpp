@@ -54,7 +54,7 @@ TEST_F (WideLanes, StereoInterpolatorsGiveTheSameWords)
 {
     const Shape shapes[] = {
         { 4, 32, 224, 116 }, { 4, 1, 224, 116 }, { 4, 3, 220, 114 }, { 4, 6, 224, 116 },
-        { 2, 64, 112, 116 }, { 2, 1, 112, 116 }, { 2, 3, 110, 114 }, { 2, 7, 112, 116 },
+        { 2, 64, 112, 116 }, { 2, 1, 112, 116 }, { 2, 3, 110, 114 }, { 2, 7, 112, 116 }, { 2, 13, 110, 114 },
     };
     for (const Shape& s : shapes)
         compare (s, 2 * s.n, 2 * s.u * s.n, [] (ResamplerFixture& fx) { upsample (fx.image(), fx.input, fx.output, fx.config); });
@@ -63,8 +63,8 @@ TEST_F (WideLanes, StereoInterpolatorsGiveTheSameWords)
 TEST_F (WideLanes, StereoDecimatorsGiveTheSameWords)
 {
     const Shape shapes[] = {
-        { 4, 32, 224, 448 }, { 4, 1, 224, 448 }, { 4, 3, 222, 444 }, { 4, 5, 221, 442 }, { 4, 6, 224, 448 },
-        { 2, 64, 112, 224 }, { 2, 5, 111, 222 }, { 2, 2, 112, 224 },
+        { 4, 32, 224, 448 }, { 4, 1, 224, 448 }, { 4, 3, 222, 444 }, { 4, 5, 221, 442 }, { 4, 6, 224, 448 }, { 4, 15, 222, 444 },
+        { 2, 64, 112, 224 }, { 2, 5, 111, 222 }, { 2, 2, 112, 224 }, { 2, 13, 111, 222 },
     };
     for (const Shape& s : shapes)
         compare (s, 2 * s.u * s.n, 2 * s.n, [] (ResamplerFixture& fx) { downsample (fx.image(), fx.input, fx.output, fx.config); });
