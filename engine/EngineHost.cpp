@@ -226,8 +226,10 @@ void EngineHost::processFrame (float* frame)
     Image m = memory.data();
     const auto e = engineIndex;
 
+    // A sample that is not finite enters the engine as silence: its recursive
+    // filters would otherwise hold the NaN or infinity for good.
     for (int c = 0; c < numChannels; ++c)
-        floatAt (m, ioBase + c * blockSize + writePosition) = frame[c];
+        floatAt (m, ioBase + c * blockSize + writePosition) = std::isfinite (frame[c]) ? frame[c] : 0.0f;
 
     // Until reset() has built the image for the prepared geometry there is no
     // engine to run (its rings would have no length): the queue stays silent.

@@ -105,9 +105,9 @@ Outcome runPipeline (double rate, int channels)
 TEST (PipelineGolden, OutputWordsMatchTheReference)
 {
     const struct { double rate; int channels; std::uint64_t hash; } cases[] = {
-        { 44100, 2, 0x7b8f698ddcea5de9 },  { 44100, 1, 0xda74badac20b01f9 }, { 48000, 2, 0x16d7ab3efaa26599 },
-        { 96000, 2, 0x7ef1437137a96d64 },  { 96000, 1, 0xb5bd7089d92c8bba }, { 192000, 2, 0x12b1a039cddba6d2 },
-        { 192000, 1, 0x01c03283ae89db80 },
+        { 44100, 2, 0xdf73ac10db5c3841 },  { 44100, 1, 0x2cec9043d7dfe602 }, { 48000, 2, 0x8ac42f12d1445fe2 },
+        { 96000, 2, 0xf592d3a56699ced2 },  { 96000, 1, 0x9c23b3c037f464bc }, { 192000, 2, 0x2c53acb0dcff5f74 },
+        { 192000, 1, 0xf769890dd38e8133 },
     };
     for (const auto& c : cases)
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace engine;
@@ -263,5 +265,30 @@ TEST (EngineHostLifecycle, StaysSilentUntilTheImageIsBuilt)
     {
         host.processFrame (frame);
         EXPECT_EQ (frame[0], 0.0f);
+    }
+}
+
+TEST (EngineHostQueue, TakesSamplesThatAreNotFiniteAsSilence)
+{
+    auto run = [] (float odd, bool power)
+    {
+        Host h (96000.0, 2, power);
+        std::vector<float> out;
+        for (int t = 0; t < 2000; ++t)
+        {
+            float frame[2] = { 0.3f * std::sin (0.01f * (float) t), t == 300 ? odd : 0.1f };
+            if (t == 301)
+                frame[0] = -odd;
+            h.host.processFrame (frame);
+            out.push_back (frame[0]);
+            out.push_back (frame[1]);
+        }
+        return out;
+    };
+    for (bool power : { true, false })
+    {
+        const auto reference = run (0.0f, power);
+        EXPECT_EQ (run (std::numeric_limits<float>::quiet_NaN(), power), reference);
+        EXPECT_EQ (run (std::numeric_limits<float>::infinity(), power), reference);
     }
 }

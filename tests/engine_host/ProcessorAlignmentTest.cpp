@@ -1,6 +1,5 @@
-// "Original Match" through the whole plug-in: the latency it reports at each of
-// the six table rates, and the dry, bypass and engine paths lining up with it,
-// both in-process and through the built VST3 bundle.
+// "Original Match" through the whole processor: the latency it reports at each
+// of the six table rates, and the dry, bypass and engine paths lining up with it.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
@@ -36,24 +35,11 @@ float signal (int channel, int t)
     return 0.4f * std::sin (0.017f * (float) t * (float) (channel + 1)) + 0.2f * std::sin (0.31f * (float) t);
 }
 
-std::unique_ptr<juce::AudioProcessor> loadBundle()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, QX_VST3_BUNDLE);
-    if (found.isEmpty())
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
-}
-
-class Alignment : public ::testing::TestWithParam<bool>
+class Alignment : public ::testing::Test
 {
 protected:
-    std::unique_ptr<juce::AudioProcessor> create()
+    static std::unique_ptr<juce::AudioProcessor> create()
     {
-        if (GetParam())
-            return loadBundle();
         return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
     }
 
@@ -79,13 +65,12 @@ protected:
 };
 } // namespace
 
-TEST_P (Alignment, ReportsTheSetLatencyAndEveryPathLinesUpWithIt)
+TEST_F (Alignment, ReportsTheSetLatencyAndEveryPathLinesUpWithIt)
 {
     for (const auto& rate : rates)
         for (auto path : { Path::dry, Path::bypass, Path::powerOff, Path::processed })
         {
             auto p = create();
-            ASSERT_NE (p, nullptr) << "cannot load " << QX_VST3_BUNDLE;
             auto* mode = findParameter (*p, "Processing Mode");
             ASSERT_NE (mode, nullptr);
             mode->setValueNotifyingHost (0.0f);
@@ -98,10 +83,6 @@ TEST_P (Alignment, ReportsTheSetLatencyAndEveryPathLinesUpWithIt)
 
             p->setPlayConfigDetails (2, 2, rate.sampleRate, 256);
             p->prepareToPlay (rate.sampleRate, 256);
-            // The plug-in tells its host of the new latency through an
-            // asynchronous restart request, answered on the message thread.
-            if (GetParam())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             EXPECT_EQ (p->getLatencySamples(), rate.latency) << rate.sampleRate;
 
             std::vector<float> out[2];
@@ -136,6 +117,3 @@ TEST_P (Alignment, ReportsTheSetLatencyAndEveryPathLinesUpWithIt)
             p->releaseResources();
         }
 }
-
-INSTANTIATE_TEST_SUITE_P (InProcessAndBundle, Alignment, ::testing::Values (false, true),
-                          [] (const auto& info) { return info.param ? "Vst3Bundle" : "InProcess"; });

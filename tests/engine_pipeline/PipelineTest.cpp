@@ -135,22 +135,35 @@ TEST (PipelineStages, RunInOrderWithTheirBuffersForEachLayoutAndRate)
 
 TEST (PipelineStages, PowerOffFromResetTakesTheShortPathAtOnce)
 {
-    auto host = makeHost (44100, 2, false);
-    Image m = host->memory.data();
-    const int e = host->engineIndex;
-    floatAt (m, e + 4164 + 300) = 5.0f; // words the short path leaves alone
-    for (int k = 0; k < 116; ++k)
-        floatAt (m, e + 324 + k) = 1.0f;
-    floatAt (m, e + 5144 + 5) = 1.0f;
-    floatAt (m, e + 61) = 0.5f;
+    // Exactly the ring words of records 1 and 3 are cleared, whatever the layout.
+    const struct { double rate; int channels, ring1, ring3; } cases[] = {
+        { 44100, 2, 116, 448 }, { 44100, 1, 60, 224 }, { 192000, 1, 90, 90 }, { 88200, 2, 116, 224 },
+    };
+    for (const auto& c : cases)
+    {
+        auto host = makeHost (c.rate, c.channels, false);
+        Image m = host->memory.data();
+        const int e = host->engineIndex;
+        for (int k = 0; k <= c.ring1; ++k)
+            floatAt (m, e + 324 + k) = 1.0f;
+        for (int k = 0; k <= c.ring3; ++k)
+            floatAt (m, e + 856 + k) = 1.0f;
+        floatAt (m, e + 590) = 1.0f; // record 2 keeps its history
+        floatAt (m, e + 61) = 0.5f;
 
-    const auto rec = recordBlock (*host);
-    EXPECT_EQ (rec.names(), (Names { "smoothing_start", "dry_delay_line", "filter_section", "smoothing_advance" }));
-    for (int k = 0; k < 116; ++k)
-        ASSERT_EQ (floatAt (m, e + 324 + k), 0.0f);
-    // The identity ballistics of the fixture pass the zeroed buffer: the needle falls to 0.
-    EXPECT_EQ (floatAt (m, e + 34), 0.0f);
-    EXPECT_EQ (floatAt (m, e + 32), 1.0f);
+        const auto rec = recordBlock (*host);
+        ASSERT_EQ (rec.names(), (Names { "smoothing_start", "dry_delay_line", "filter_section", "smoothing_advance" }));
+        for (int k = 0; k < c.ring1; ++k)
+            ASSERT_EQ (floatAt (m, e + 324 + k), 0.0f) << k;
+        for (int k = 0; k < c.ring3; ++k)
+            ASSERT_EQ (floatAt (m, e + 856 + k), 0.0f) << k;
+        EXPECT_EQ (floatAt (m, e + 324 + c.ring1), 1.0f) << c.rate;
+        EXPECT_EQ (floatAt (m, e + 856 + c.ring3), 1.0f) << c.rate;
+        EXPECT_EQ (floatAt (m, e + 590), 1.0f);
+        // The fixture's identity ballistics pass the zeroed buffer: the needle falls to 0.
+        EXPECT_EQ (floatAt (m, e + 34), 0.0f);
+        EXPECT_EQ (floatAt (m, e + 32), 1.0f);
+    }
 }
 
 TEST (PipelineSignal, TheProcessedPathLinesUpWithTheLatencyAtEveryRate)
