@@ -2,6 +2,7 @@
 
 #include "engine/Resampler.h"
 #include "engine/ResamplerLanes.h"
+#include "engine/ResamplerWideLanes.h"
 
 #include <algorithm>
 
@@ -132,6 +133,14 @@ void decimate (Image memory, std::int32_t in, std::int32_t out, std::int32_t con
 
     const float* h = floatsAt (memory, intAt (memory, config + rc::coefficient_index));
     float* y = floatsAt (memory, out);
+    if constexpr (C == 2 && U == 2)
+    {
+        if (wideLanes::enabled())
+        {
+            wideLanes::decimate2xStereo (h, T, window, N, y);
+            return;
+        }
+    }
     if constexpr (C == 2)
         decimateStereo<U> (h, T, window, N, y);
     else
@@ -177,6 +186,12 @@ void downsample_4x_stereo (Image memory, std::int32_t in, std::int32_t out, std:
 
     const float* h = floatsAt (memory, intAt (memory, config + rc::coefficient_index));
     float* y = floatsAt (memory, out);
+    if (wideLanes::enabled())
+    {
+        wideLanes::decimate4xChannel (h, T, left, N, y, 2);
+        wideLanes::decimate4xChannel (h, T, right, N, y + 1, 2);
+        return;
+    }
     decimateChannel<4> (h, T, left, N, y, 2);
     decimateChannel<4> (h, T, right, N, y + 1, 2);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/FilterBankKernels.h"
 #include "engine/SectionKernels.h"
+#include "engine/SectionPairKernel.h"
 
 namespace engine
 {
@@ -51,6 +52,53 @@ void buildWorkingCopy (Image memory, const FilterDescriptor& fd, std::int32_t fr
         fill_words (memory, to + c, to + S, zeroWord);
     }
 }
+bool isStereoSection (const FilterDescriptor& fd) noexcept
+{
+    return fd.rotation_form && fd.two_lanes && fd.order == 2 && ! fd.cascade && ! fd.unity_bypass;
+}
+
+bool apart (std::int32_t a, std::int32_t aWords, std::int32_t b, std::int32_t bWords) noexcept
+{
+    return a + aWords <= b || b + bWords <= a;
+}
+
+// Two consecutive stereo section stages in one pass over the frames, the second
+// filtering what the first wrote: the same words as two steps, the working
+// copies left behind (the second stage's) included.
+bool stereoSectionPair (Image memory, const std::int32_t* list, std::int32_t record) noexcept
+{
+    namespace r = FilterBankRecord;
+    const FilterDescriptor first = FilterDescriptor::decode ((std::uint32_t) list[0], (std::uint32_t) list[1]);
+    const FilterDescriptor second = FilterDescriptor::decode ((std::uint32_t) list[2], (std::uint32_t) list[3]);
+    if (! isStereoSection (first) || ! isStereoSection (second))
+        return false;
+
+    const std::int32_t n = intAt (memory, record + r::frames);
+    const std::int32_t X = intAt (memory, record + r::input);
+    const std::int32_t Y = intAt (memory, record + r::output);
+    const std::int32_t K = intAt (memory, record + r::coef_scratch);
+    const std::int32_t J = intAt (memory, record + r::incr_scratch);
+    const std::int32_t states = intAt (memory, record + r::state_base);
+    const std::int32_t Z[2] = { states + first.state_offset, states + second.state_offset };
+    if (n < 0 || ! apart (Z[0], 4, Z[1], 4) || ! (X == Y || apart (X, 2 * n, Y, 2 * n)))
+        return false;
+
+    RampedSectionLane lanes[2][2];
+    const FilterDescriptor* stages[2] = { &first, &second };
+    for (int s = 0; s < 2; ++s)
+    {
+        buildWorkingCopy (memory, *stages[s], intAt (memory, record + r::bank) + stages[s]->first_slot, K);
+        buildWorkingCopy (memory, *stages[s], intAt (memory, record + r::increments) + stages[s]->first_slot, J);
+        const float* z = floatsAt (memory, Z[s]);
+        lanes[s][0] = load_ramped_section (memory, K, J, 2, z[0], z[2]);
+        lanes[s][1] = load_ramped_section (memory, K + 1, J + 1, 2, z[1], z[3]);
+    }
+
+    ramp_stereo_pair (floatsAt (memory, X), floatsAt (memory, Y), n, lanes[0][0], lanes[0][1], lanes[1][0], lanes[1][1]);
+    for (int s = 0; s < 2; ++s)
+        store_stereo_state (floatsAt (memory, Z[s]), lanes[s][0], lanes[s][1]);
+    return true;
+}
 } // namespace
 
 FilterDescriptor FilterDescriptor::decode (std::uint32_t layout, std::uint32_t source) noexcept
@@ -73,6 +121,12 @@ void filter_bank (Image memory, std::int32_t list, std::int32_t count, std::int3
 {
     for (std::int32_t i = 0; i < count; ++i)
     {
+        if (i + 1 < count && stereoSectionPair (memory, intsAt (memory, list + 2 * i), record))
+        {
+            intAt (memory, record + FilterBankRecord::input) = intAt (memory, record + FilterBankRecord::output);
+            ++i;
+            continue;
+        }
         filter_bank_step (memory,
                           static_cast<std::uint32_t> (intAt (memory, list + 2 * i)),
                           static_cast<std::uint32_t> (intAt (memory, list + 2 * i + 1)),

@@ -45,6 +45,7 @@ struct RampedSectionLane
     void advance (int k) noexcept
     {
         static constexpr int first[5] = { 0, 2, 4, 7, 8 };
+        #pragma GCC unroll 8
         for (int i = first[k]; i < first[k + 1]; ++i)
             c[i] = c[i] + d[i];
     }
@@ -58,6 +59,8 @@ void ramp_mono (const float* x, float* y, std::int32_t n, Lane& lane) noexcept
 {
     for (std::int32_t g = 0; g < n / 4; ++g)
     {
+        // Unrolled, each frame's advance has constant words and the lanes stay in registers.
+        #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
         {
             const std::int32_t i = 4 * g + k;
@@ -73,6 +76,7 @@ void ramp_stereo (const float* x, float* y, std::int32_t n, Lane& left, Lane& ri
 {
     for (std::int32_t g = 0; g < n / 4; ++g)
     {
+        #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
         {
             const std::int32_t i = 4 * g + k;

@@ -2,6 +2,7 @@
 
 #include "engine/Resampler.h"
 #include "engine/ResamplerLanes.h"
+#include "engine/ResamplerWideLanes.h"
 
 namespace engine
 {
@@ -103,6 +104,15 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
             for (std::int32_t w = 0; w < U * M; ++w)
                 doubled[2 * w] = doubled[2 * w + 1] = h[w];
             hc = doubled;
+        }
+
+        if constexpr ((U == 4 || U == 2) && C == 2)
+        {
+            if (wideLanes::enabled())
+            {
+                (U == 4 ? wideLanes::interpolate4xStereo : wideLanes::interpolate2xStereo) (x, hc, M, N, y);
+                return;
+            }
         }
 
         constexpr int perPass = U * C <= 8 ? 4 : 2;

@@ -15,7 +15,9 @@ constexpr float outputBound = 32.0f;
 TEST_P (ByLoad, EveryProgramAndKnobCornerStaysFiniteAndFallsSilent)
 {
     const double rate = 48000;
-    const auto input = concat (noise (2, 9600, 1.0f), silence (2, 14400));
+    // A second of silence: the engine's first-order DC blockers (a couple of
+    // hertz) ring out slowly, audible or not, when the gain is at its top.
+    const auto input = concat (noise (2, 9600, 1.0f), silence (2, 48000));
     const int tail = (int) input[0].size() - 480;
 
     struct Setting

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstring>
 
 namespace engine::test
@@ -62,6 +64,15 @@ TEST (CurveLookup, InterpolatesBetweenEntriesAndClampsTheEnds)
         curve_lookup (m->image(), recordAt, inputAt, outputAt, 1);
         EXPECT_EQ (m->at (outputAt), c.y) << c.name;
     }
+
+    // All cases in one call: they meet in the lanes of the four-word path.
+    auto m = makeCurve();
+    const auto n = static_cast<std::int32_t> (std::size (cases));
+    for (std::int32_t i = 0; i < n; ++i)
+        m->at (inputAt + i) = cases[i].x;
+    curve_lookup (m->image(), recordAt, inputAt, outputAt, n);
+    for (std::int32_t i = 0; i < n; ++i)
+        EXPECT_EQ (m->at (outputAt + i), cases[i].y) << cases[i].name << " in one call";
 }
 
 TEST (CurveLookup, ProcessesExactlyCountWords)
@@ -93,5 +104,25 @@ TEST (CurveLookup, InPlaceEqualsSeparateBuffers)
     curve_lookup (separate->image(), recordAt, inputAt, outputAt, count);
     curve_lookup (inPlace->image(), recordAt, inputAt, inputAt, count);
     EXPECT_EQ (inPlace->bits (inputAt, count), separate->bits (outputAt, count));
+}
+
+// An output that starts inside the input reads words the call has already
+// rewritten, exactly as one word after the other would.
+TEST (CurveLookup, OverlapsBehaveAsWordByWord)
+{
+    constexpr std::int32_t count = 13;
+    for (const std::int32_t shift : { -3, -1, 1, 2, 5 })
+    {
+        auto whole = makeCurve();
+        for (std::int32_t i = 0; i < count; ++i)
+            whole->at (inputAt + i) = std::sin (static_cast<float> (i)) * 2.7f;
+        auto single = std::make_unique<ModelImage>();
+        std::memcpy (single->words->data(), whole->words->data(), sizeof (EngineMemory));
+
+        curve_lookup (whole->image(), recordAt, inputAt, inputAt + shift, count);
+        for (std::int32_t i = 0; i < count; ++i)
+            curve_lookup (single->image(), recordAt, inputAt + i, inputAt + shift + i, 1);
+        EXPECT_EQ (whole->bits (inputAt - 3, count + 8), single->bits (inputAt - 3, count + 8)) << "shift " << shift;
+    }
 }
 } // namespace engine::test
