@@ -10,10 +10,9 @@ cd "$build"
 status=0
 bash "$root/scripts/with-display.sh" ctest --no-tests=error --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
 
-# The Windows build and its checks under Wine (README command 3), where the
-# machine has the cross compiler and Wine (scripts/setup-windows.sh installs them).
-if [ -z "${QX_SKIP_WINDOWS:-}" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null \
-   && command -v wine >/dev/null; then
+# The Windows build and its checks under Wine (README command 3, which installs
+# the cross compiler and Wine itself); QX_SKIP_WINDOWS=1 leaves it out.
+if [ -z "${QX_SKIP_WINDOWS:-}" ]; then
   QX_BUILD_DIR="$build" bash "$root/scripts/windows-test.sh" || status=$?
 fi
 exit "$status"
