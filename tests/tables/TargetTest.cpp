@@ -88,6 +88,8 @@ TEST (TableTargets, NeedleReadsItsStatedPositions)
         EXPECT_NEAR (m.sixDbGr, expected, 0.01);
         EXPECT_NEAR (m.sixDbReduction, 6.0, 1.5);
         EXPECT_GE (m.plus10Peak03, 1.0);
+        // Below the pin the "+10" needle maps the model-rate audio peak linearly.
+        EXPECT_NEAR (m.plus10Peak015, (0.15 * 46.004658 + 0.0751061) * 0.07406, 0.03) << "peak 0.15";
         EXPECT_NEAR (m.silencePlus10, 0.0056, 0.0003);
         EXPECT_NEAR (m.silencePlus4, 0.0056, 0.0003);
     }
