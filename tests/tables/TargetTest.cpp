@@ -1,6 +1,5 @@
 // The sound targets of the designed tables, measured on the engine with the
 // embedded block (the same measurements the report tool prints).
-#include "processor/FactoryPrograms.h"
 #include "tools/tablereport/Measurements.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +9,6 @@
 namespace
 {
 using namespace tablereport;
-
-bool factoryProgramIsComp (int p) { return factoryPrograms[p].compLimit < 0.5; }
 
 TEST (TableTargets, ImpulsePeaksAtTheReportedLatencyAndMixHasNoComb)
 {
@@ -43,38 +40,20 @@ TEST (TableTargets, RestIsFlatAndFreeOfImagesAndAliases)
     }
 }
 
-TEST (TableTargets, SettledCompReductionFollowsZeroLatency)
+TEST (TableTargets, SettledReductionFollowsZeroLatency)
 {
-    for (int row : { 6, 21 })
-    {
-        const auto s = measureStaticCurve (44100.0, row, false);
-        EXPECT_LE (s.worstErrorDb, 1.5) << "row " << row << " at " << s.worstLevelDb << " dBFS";
-    }
+    for (bool limit : { false, true })
+        for (int row : { 6, 21 })
+        {
+            const auto s = measureStaticCurve (44100.0, row, limit);
+            EXPECT_LE (s.worstErrorDb, 1.5) << (limit ? "Limit" : "Comp") << " row " << row << " at " << s.worstLevelDb << " dBFS";
+        }
 }
 
-// Not reached: with the fixed "Limit" pair the raw side chain drives the
-// detector far harder than in "Zero Latency" once the reduction is large.
-TEST (TableTargets, DISABLED_SettledLimitReductionFollowsZeroLatency)
-{
-    for (int row : { 6, 21 })
-    {
-        const auto s = measureStaticCurve (44100.0, row, true);
-        EXPECT_LE (s.worstErrorDb, 1.5) << "row " << row << " at " << s.worstLevelDb << " dBFS";
-    }
-}
-
-// Reached by the "Comp" programs only; the "Limit" ones inherit the gap above.
-TEST (TableTargets, DISABLED_FactoryProgramsHaveTheSameOutputLevelInBothModes)
-{
-    const auto o = measureOutputLevels (44100.0);
-    EXPECT_EQ (o.programsWithin1Db, 29) << "worst " << o.worstDb << " dB, program " << o.worstProgram;
-}
-
-TEST (TableTargets, CompProgramsHaveTheSameOutputLevelInBothModes)
+TEST (TableTargets, FactoryProgramsHaveTheSameOutputLevelInBothModes)
 {
     for (const auto& d : outputLevelDifferences (44100.0))
-        if (factoryProgramIsComp (d.program))
-            EXPECT_NEAR (d.originalDb, d.zeroLatencyDb, 1.0) << "program " << d.program << " at " << d.levelDb << " dBFS";
+        EXPECT_NEAR (d.originalDb, d.zeroLatencyDb, 1.0) << "program " << d.program << " at " << d.levelDb << " dBFS";
 }
 
 TEST (TableTargets, StepsAreFollowedWithATwoStageRelease)
@@ -109,6 +88,8 @@ TEST (TableTargets, NeedleReadsItsStatedPositions)
         EXPECT_NEAR (m.sixDbGr, expected, 0.01);
         EXPECT_NEAR (m.sixDbReduction, 6.0, 1.5);
         EXPECT_GE (m.plus10Peak03, 1.0);
+        // Below the pin the "+10" needle maps the model-rate audio peak linearly.
+        EXPECT_NEAR (m.plus10Peak015, (0.15 * 46.004658 + 0.0751061) * 0.07406, 0.03) << "peak 0.15";
         EXPECT_NEAR (m.silencePlus10, 0.0056, 0.0003);
         EXPECT_NEAR (m.silencePlus4, 0.0056, 0.0003);
     }

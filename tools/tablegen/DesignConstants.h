@@ -78,10 +78,19 @@ inline constexpr double fastCellShare = 0.5;
 inline constexpr float restGain = 0.99999994f;
 
 // --- Audio path ---------------------------------------------------------------
-// Model product gain and fixed output gain: their product (0.61) cancels the
+// Model product gain (as the audio reaches the output curve, see detectorHeadroom)
+// and fixed output gain: their product (0.61) cancels the
 // gain curve's +4.3 dB over the reference model's knob table; the output gain
 // of 1.62 puts the curve's ceiling (1.01) at the reference saturation's 1.636.
 inline constexpr double productGain = 0.376;
+// Detector headroom: the filter bank passes the main stream this many times lower,
+// the model product gain (P[81]) restores it, so the audio and the output meter
+// are unchanged, and the detector gain drops by it, so "Comp" is unchanged too. In "Limit" the raw side
+// chain's fixed weight then counts this much less against the model product:
+// 1 (no headroom) left the settled "Limit" reduction up to 9.9 dB above the
+// reference row 21; 3.5 brings rows 6 and 21 within 0.64 dB and every factory
+// program's output level within 0.89 dB of "Zero Latency" (2.5 and 4 miss).
+inline constexpr double detectorHeadroom = 3.5;
 inline constexpr double outputGain = 1.62;
 // Third-order colour of the audio polynomial: Q(w) = 1 + colour * w gives about
 // 0.1 % third harmonic at -10 dBFS.

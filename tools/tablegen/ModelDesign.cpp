@@ -32,8 +32,17 @@ Rotation withDcGain (Rotation r, double wanted)
     return r;
 }
 
-// The bank sections' identity record: tap_x 0, then v = x with unit rotations.
+// The bank sections' pass-through record: tap_x 0, then v = x with unit rotations.
 constexpr float bankIdentity[8] = { 0.0f, 0.0f, -1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f };
+
+// Word s (2 .. 17) of the two bank records: both pass the main stream, the first
+// one scaled down by the detector headroom that the model product gain restores.
+float bankWord (int s)
+{
+    if (s == 5)
+        return (float) (1.0 / design::detectorHeadroom);
+    return bankIdentity[s < 10 ? s - 2 : s - 10];
+}
 } // namespace
 
 double lightStoreDecay (double modelRate)
@@ -89,8 +98,8 @@ ModelBank designModelBank (const SetGeometry& g)
     set (1, 1.0);
     for (int i = 0; i < 8; ++i)
     {
-        bank.words[(size_t) (2 + i)] = floatWord (bankIdentity[i]);
-        bank.words[(size_t) (10 + i)] = floatWord (bankIdentity[i]);
+        bank.words[(size_t) (2 + i)] = floatWord (bankWord (2 + i));
+        bank.words[(size_t) (10 + i)] = floatWord (bankWord (10 + i));
     }
     set (21, 1.0); // "Comp" pair
     set (22, 0.0);
@@ -123,7 +132,7 @@ ModelBank designModelBank (const SetGeometry& g)
     set (78, 0.5);
     setInt (79, 10);
     set (80, 1.0);
-    set (81, design::productGain);
+    set (81, design::productGain * design::detectorHeadroom);
     set (82, 200.0); set (83, 0.0); // lower grid: gains 0 .. 0.5 on rows 0 .. 100
     set (84, 198.0); set (85, 0.5); // upper grid: gains 0.5 .. 1 on rows 0 .. 99
     set (86, cells.targetA); set (87, cells.targetB);
@@ -160,13 +169,13 @@ std::array<std::uint32_t, knobSlotCount> knobRow (const ModelBank& bank, int h)
         const int s = knobSlots[i];
         std::uint32_t w = bank.words[(size_t) s];
         if (s >= 3 && s <= 17)
-            w = floatWord (bankIdentity[s < 10 ? s - 2 : s - 10]);
+            w = floatWord (bankWord (s));
         else if (s == 18)
             w = floatWord ((float) knob);
         else if (s == 19)
             w = floatWord (0.0f);
         else if (s == 24)
-            w = floatWord ((float) detectorGainForKnob (knob));
+            w = floatWord ((float) (detectorGainForKnob (knob) / design::detectorHeadroom));
         row[(size_t) i] = w;
     }
     return row;

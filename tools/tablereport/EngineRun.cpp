@@ -48,7 +48,8 @@ float EngineRun::unityGainValue (double sampleRate)
     probe.prepare (sampleRate, 1);
     const auto& tables = EngineTables::getInstance();
     const auto* set = probe.tableSet;
-    const double fixed = (double) set->parameterBank[81].f * set->parameterBank[105].f;
+    // The first bank record's tap_v (P[5]), the model product gain and the fixed output gain.
+    const double fixed = (double) set->parameterBank[5].f * set->parameterBank[81].f * set->parameterBank[105].f;
     int best = 0;
     for (int g = 0; g < EngineTables::gainCurveSize; ++g)
         if (std::fabs (tables.gainCurve[g] * fixed - 1.0) < std::fabs (tables.gainCurve[best] * fixed - 1.0))

@@ -302,13 +302,18 @@ MeterFigure measureMeter (double fs)
     const auto six = settledNeedle (s, sine (fs, 1000.0, -2.2, frames));
     m.sixDbGr = six.first;
     m.sixDbReduction = six.second;
-    // A square wave whose model-rate audio peaks at 0.3 (output gain P[105] after it).
+    // Square waves whose model-rate audio peaks at 0.3 and 0.15 (output gain P[105] after it).
     s = Settings {};
     s.meter = 0;
-    std::vector<float> square ((size_t) frames);
-    for (int i = 0; i < frames; ++i)
-        square[(size_t) i] = ((i / (int) (fs / 200.0)) % 2 ? -0.3f : 0.3f) * 1.62f;
-    m.plus10Peak03 = settledNeedle (s, square).first;
+    auto square = [&] (float peak)
+    {
+        std::vector<float> x ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+            x[(size_t) i] = ((i / (int) (fs / 200.0)) % 2 ? -peak : peak) * 1.62f;
+        return x;
+    };
+    m.plus10Peak03 = settledNeedle (s, square (0.3f)).first;
+    m.plus10Peak015 = settledNeedle (s, square (0.15f)).first;
     m.silencePlus10 = settledNeedle (s, silence).first;
     s.meter = 2;
     m.silencePlus4 = settledNeedle (s, silence).first;

@@ -66,7 +66,7 @@ DynamicsFigure measureDynamics (double sampleRate, bool zeroLatency = false);
 // Target 6: settled needle positions.
 struct MeterFigure
 {
-    double restGr, sixDbGr, sixDbReduction, plus10Peak03, silencePlus10, silencePlus4;
+    double restGr, sixDbGr, sixDbReduction, plus10Peak03, plus10Peak015, silencePlus10, silencePlus4;
 };
 MeterFigure measureMeter (double sampleRate);
 

@@ -116,8 +116,10 @@ int main (int argc, char** argv)
     for (double fs : { 44100.0, 192000.0 })
     {
         const auto m = measureMeter (fs);
-        std::snprintf (f, sizeof f, "GR %.4f, %.1f dB->%.3f, +10 %.2f", m.restGr, m.sixDbReduction, m.sixDbGr, m.plus10Peak03);
-        row ("6 meter", rateName (fs), f, "0.599+-0.002, ~0.30, 1", std::fabs (m.restGr - 0.599) <= 0.002 && m.plus10Peak03 >= 1.0);
+        std::snprintf (f, sizeof f, "GR %.4f, %.1f dB->%.3f, +10 %.2f/%.3f", m.restGr, m.sixDbReduction, m.sixDbGr, m.plus10Peak03, m.plus10Peak015);
+        const double halfPeakNeedle = (0.15 * 46.004658 + 0.0751061) * 0.07406;
+        row ("6 meter", rateName (fs), f, "0.599+-0.002, ~0.30, 1, ~0.517", std::fabs (m.restGr - 0.599) <= 0.002 && m.plus10Peak03 >= 1.0
+                                                                           && std::fabs (m.plus10Peak015 - halfPeakNeedle) <= 0.03);
         std::snprintf (f, sizeof f, "silence +10 %.4f, +4 %.4f", m.silencePlus10, m.silencePlus4);
         row ("6 meter silence", rateName (fs), f, "about 0.0056", std::fabs (m.silencePlus10 - 0.0056) < 0.0005 && std::fabs (m.silencePlus4 - 0.0056) < 0.0005);
     }
