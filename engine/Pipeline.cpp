@@ -127,12 +127,18 @@ void run_pipeline (Image m, std::int32_t e, std::int32_t ioTable, std::int32_t c
     const std::int32_t mainStream = e + word::mainStream;
     const std::int32_t sideChain = e + word::sideChain;
     const std::int32_t sideTarget = stereo ? sideChain : e + word::rightOutput;
-    const auto convert = u > 1 ? upsample : downsample;
     const char* const convertName = u > 1 ? "upsample" : "downsample";
     st.note (convertName, { baseInput, mainStream, e + word::resamplerRecord1 });
-    convert (m, baseInput, mainStream, e + word::resamplerRecord1);
     st.note (convertName, { baseInput, sideTarget, e + word::resamplerRecord2 });
-    convert (m, baseInput, sideTarget, e + word::resamplerRecord2);
+    if (u > 1)
+    {
+        upsample_pair (m, baseInput, mainStream, e + word::resamplerRecord1, sideTarget, e + word::resamplerRecord2);
+    }
+    else
+    {
+        downsample (m, baseInput, mainStream, e + word::resamplerRecord1);
+        downsample (m, baseInput, sideTarget, e + word::resamplerRecord2);
+    }
     if (! stereo)
     {
         st.note ("interleave_gain_ramp", { sideTarget, sideTarget, sideChain, n });
