@@ -4,8 +4,8 @@
 #include "engine/FilterBank.h"
 #include "engine/FilterSection.h"
 #include "engine/ModelCore.h"
+#include "engine/OutputChain.h"
 #include "engine/MeterDetector.h"
-#include "engine/CurveLookup.h"
 #include "engine/ParameterSmoothing.h"
 #include "engine/Resampler.h"
 #include "engine/StreamKernels.h"
@@ -127,12 +127,18 @@ void run_pipeline (Image m, std::int32_t e, std::int32_t ioTable, std::int32_t c
     const std::int32_t mainStream = e + word::mainStream;
     const std::int32_t sideChain = e + word::sideChain;
     const std::int32_t sideTarget = stereo ? sideChain : e + word::rightOutput;
-    const auto convert = u > 1 ? upsample : downsample;
     const char* const convertName = u > 1 ? "upsample" : "downsample";
     st.note (convertName, { baseInput, mainStream, e + word::resamplerRecord1 });
-    convert (m, baseInput, mainStream, e + word::resamplerRecord1);
     st.note (convertName, { baseInput, sideTarget, e + word::resamplerRecord2 });
-    convert (m, baseInput, sideTarget, e + word::resamplerRecord2);
+    if (u > 1)
+    {
+        upsample_pair (m, baseInput, mainStream, e + word::resamplerRecord1, sideTarget, e + word::resamplerRecord2);
+    }
+    else
+    {
+        downsample (m, baseInput, mainStream, e + word::resamplerRecord1);
+        downsample (m, baseInput, sideTarget, e + word::resamplerRecord2);
+    }
     if (! stereo)
     {
         st.note ("interleave_gain_ramp", { sideTarget, sideTarget, sideChain, n });
@@ -177,13 +183,13 @@ void run_pipeline (Image m, std::int32_t e, std::int32_t ioTable, std::int32_t c
     floatAt (m, e + word::needle) = floatAt (m, control + n - 1);
 
     // 12. Output chain at the model rate, then back to the base rate.
-    st.section (modelOutput, modelOutput, n, bankIndex (e, slot::modelOutputSection1), e + word::modelOutputSectionState1, flags);
+    const std::int32_t section1 = bankIndex (e, slot::modelOutputSection1), section2 = bankIndex (e, slot::modelOutputSection2);
+    st.note ("filter_section", { modelOutput, modelOutput, n, section1, e + word::modelOutputSectionState1, flags });
     st.note ("curve_lookup", { e + word::curveRecord, modelOutput, modelOutput, n * ch });
-    curve_lookup (m, e + word::curveRecord, modelOutput, modelOutput, n * ch);
-    const float outputGain = floatAt (m, bankIndex (e, slot::outputGain));
     st.note ("gain_ramp_stereo", { modelOutput, modelOutput, n * ch / 2 });
-    gain_ramp_stereo (floatsAt (m, modelOutput), floatsAt (m, modelOutput), n * ch / 2, outputGain, 0.0f, outputGain, 0.0f);
-    st.section (modelOutput, modelOutput, n, bankIndex (e, slot::modelOutputSection2), e + word::modelOutputSectionState2, flags);
+    st.note ("filter_section", { modelOutput, modelOutput, n, section2, e + word::modelOutputSectionState2, flags });
+    model_output_chain (m, modelOutput, n, section1, e + word::modelOutputSectionState1, e + word::curveRecord,
+                        bankIndex (e, slot::outputGain), section2, e + word::modelOutputSectionState2, flags);
     st.note ("downsample", { modelOutput, modelOutput, e + word::resamplerRecord3 });
     downsample (m, modelOutput, modelOutput, e + word::resamplerRecord3);
     st.section (modelOutput, modelOutput, bs, bankIndex (e, slot::baseOutputSection), e + word::baseOutputSectionState, flags);

@@ -107,6 +107,67 @@ void upsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t con
     convert (memory, in, out, config, kernel, 1);
 }
 
+namespace
+{
+struct Span
+{
+    std::int32_t first, count;
+    bool meets (const Span& o) const noexcept { return first < o.first + o.count && o.first < first + count; }
+};
+
+// The second conversion would write exactly the first one's words: both records
+// agree on everything but their rings, the rings hold the same words, the
+// kernel writes its output, and nothing either call writes touches what the
+// other reads.
+bool sameConversion (Image memory, std::int32_t in, std::int32_t out1, std::int32_t config1, std::int32_t out2, std::int32_t config2)
+{
+    for (auto field : { rc::position, rc::frame_length, rc::tap_count, rc::ring_length, rc::factor,
+                        rc::coefficient_index, rc::channels_minus_one })
+        if (intAt (memory, config1 + field) != intAt (memory, config2 + field))
+            return false;
+    if (! interpolation_fits (memory, config1))
+        return false;
+
+    const std::int32_t R = intAt (memory, config1 + rc::ring_length);
+    const std::int32_t C = intAt (memory, config1 + rc::channels_minus_one) != 0 ? 2 : 1;
+    const std::int32_t words = C * intAt (memory, config1 + rc::frame_length);
+    const std::int32_t outWords = intAt (memory, config1 + rc::factor) * words;
+    const std::int32_t ring1 = intAt (memory, config1 + rc::data_index), ring2 = intAt (memory, config2 + rc::data_index);
+
+    // The first four are written, the last three only read.
+    const Span spans[] = { { ring1, R }, { out1, outWords }, { ring2, R }, { out2, outWords }, { in, words },
+                           { intAt (memory, config1 + rc::coefficient_index), intAt (memory, config1 + rc::tap_count) },
+                           { config1, rc::size }, { config2, rc::size } };
+    constexpr std::size_t written = 4, all = sizeof (spans) / sizeof (spans[0]);
+    for (std::size_t a = 0; a < written; ++a)
+        for (std::size_t b = 0; b < all; ++b)
+            if (a != b && spans[a].meets (spans[b]))
+                return false;
+
+    return std::memcmp (memory + ring1, memory + ring2, sizeof (EngineWord) * static_cast<std::size_t> (R)) == 0;
+}
+} // namespace
+
+void upsample_pair (Image memory, std::int32_t in, std::int32_t out1, std::int32_t config1, std::int32_t out2, std::int32_t config2)
+{
+    if (! sameConversion (memory, in, out1, config1, out2, config2))
+    {
+        upsample (memory, in, out1, config1);
+        upsample (memory, in, out2, config2);
+        return;
+    }
+
+    upsample (memory, in, out1, config1);
+
+    // The second ring takes the same input, so its history stays the first's.
+    const std::int32_t R = intAt (memory, config2 + rc::ring_length);
+    const std::int32_t words = (intAt (memory, config2 + rc::channels_minus_one) != 0 ? 2 : 1) * intAt (memory, config2 + rc::frame_length);
+    store_into_ring (memory, floatsAt (memory, in), words, config2);
+    std::int32_t& position = intAt (memory, config2 + rc::position);
+    position = (position + words) % R;
+    std::memcpy (memory + out2, memory + out1, sizeof (EngineWord) * static_cast<std::size_t> (intAt (memory, config2 + rc::factor) * words));
+}
+
 void downsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config)
 {
     const std::int32_t u = intAt (memory, config + rc::factor);

@@ -15,6 +15,12 @@ constexpr std::int32_t resamplerWindowWords = 1024;
 // (2, 4, 8) and channel count, then moves the ring position on.
 void upsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config);
 
+// upsample (in, out1, config1) then upsample (in, out2, config2), word for word.
+// When both records describe the same conversion over rings holding the same
+// history, the second result is a copy of the first (its ring still takes the
+// input, so the histories stay alike).
+void upsample_pair (Image memory, std::int32_t in, std::int32_t out1, std::int32_t config1, std::int32_t out2, std::int32_t config2);
+
 // u times the rate back to the base rate (u = 1: a plain FIR); out may equal in.
 void downsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t config);
 

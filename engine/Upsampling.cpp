@@ -72,6 +72,14 @@ inline void interpolateSingleMono2x (const float* x, const float* h, std::int32_
     out[1] = odd;
 }
 
+// The oldest tap reaches M - 1 frames back into the R - C history words, and
+// the history plus the block's input has to fit the window.
+inline bool fits (std::int32_t R, std::int32_t T, std::int32_t N, std::int32_t U, std::int32_t C) noexcept
+{
+    const std::int32_t M = T / U;
+    return M > 0 && C * M <= R && C * U * M <= resamplerWindowWords && N >= 0 && R - C + C * N <= resamplerWindowWords;
+}
+
 template <int U, int C>
 void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t config) noexcept
 {
@@ -80,12 +88,8 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
     const std::int32_t N = intAt (memory, config + rc::frame_length);
     const std::int32_t M = T / U;
 
-    // The oldest tap reaches M - 1 frames back into the R - C history words.
-    if (M <= 0 || C * M > R || C * U * M > resamplerWindowWords)
-        return;
-
     float window[resamplerWindowWords];
-    if (! read_ring_history (memory, in, config, C, window))
+    if (! fits (R, T, N, U, C) || ! read_ring_history (memory, in, config, C, window))
         return;
 
     const float* h = floatsAt (memory, intAt (memory, config + rc::coefficient_index));
@@ -130,6 +134,14 @@ void interpolate (Image memory, std::int32_t in, std::int32_t out, std::int32_t 
     }
 }
 } // namespace
+
+bool interpolation_fits (Image memory, std::int32_t config) noexcept
+{
+    const std::int32_t U = intAt (memory, config + rc::factor);
+    return (U == 2 || U == 4 || U == 8)
+           && fits (intAt (memory, config + rc::ring_length), intAt (memory, config + rc::tap_count),
+                    intAt (memory, config + rc::frame_length), U, intAt (memory, config + rc::channels_minus_one) != 0 ? 2 : 1);
+}
 
 void upsample_2x_stereo (Image memory, std::int32_t in, std::int32_t out, std::int32_t config) { interpolate<2, 2> (memory, in, out, config); }
 void upsample_4x_stereo (Image memory, std::int32_t in, std::int32_t out, std::int32_t config) { interpolate<4, 2> (memory, in, out, config); }
