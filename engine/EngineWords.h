@@ -23,6 +23,14 @@ inline std::int32_t* intsAt (Image memory, std::int32_t index) noexcept { return
 
 static_assert (sizeof (EngineWord) == 4, "engine words are 32 bits");
 
+// A run of count words from word first; used to check that what a fast path
+// writes cannot reach what it reads.
+struct WordSpan
+{
+    std::int32_t first, count;
+    bool meets (const WordSpan& o) const noexcept { return first < o.first + o.count && o.first < first + count; }
+};
+
 // Offsets from E of the words and regions the host and the pipeline share.
 namespace word
 {

@@ -42,11 +42,6 @@ void storeLanes (Image memory, std::int32_t state, std::uint32_t flags, const La
     }
 }
 
-struct Span
-{
-    std::int32_t first, count;
-    bool meets (const Span& o) const noexcept { return first < o.first + o.count && o.first < first + count; }
-};
 
 // Everything the fused loop reads once at the start lies outside the words the
 // chain writes, and the first section's state does not feed the second's.
@@ -58,10 +53,10 @@ bool fusable (Image memory, std::int32_t words, std::int32_t n, std::int32_t sec
         return false;
 
     const std::int32_t stateWords = stereo ? 4 : 2;
-    const Span out { words, stereo ? 2 * n : n }, s1 { state1, stateWords }, s2 { state2, stateWords };
-    const Span read[] = { { section1, 14 }, { section2, 14 }, { curveRecord, 4 }, { gainIndex, 1 },
+    const WordSpan out { words, stereo ? 2 * n : n }, s1 { state1, stateWords }, s2 { state2, stateWords };
+    const WordSpan read[] = { { section1, 14 }, { section2, 14 }, { curveRecord, 4 }, { gainIndex, 1 },
                           { intAt (memory, curveRecord + CurveRecord::first_word), static_cast<std::int32_t> (maxIndex) + 2 }, s1, s2 };
-    for (const Span& r : read)
+    for (const WordSpan& r : read)
         if (out.meets (r))
             return false;
     for (std::size_t r = 0; r < 5; ++r)

@@ -109,12 +109,6 @@ void upsample (Image memory, std::int32_t in, std::int32_t out, std::int32_t con
 
 namespace
 {
-struct Span
-{
-    std::int32_t first, count;
-    bool meets (const Span& o) const noexcept { return first < o.first + o.count && o.first < first + count; }
-};
-
 // The second conversion would write exactly the first one's words: both records
 // agree on everything but their rings, the rings hold the same words, the
 // kernel writes its output, and nothing either call writes touches what the
@@ -135,7 +129,7 @@ bool sameConversion (Image memory, std::int32_t in, std::int32_t out1, std::int3
     const std::int32_t ring1 = intAt (memory, config1 + rc::data_index), ring2 = intAt (memory, config2 + rc::data_index);
 
     // The first four are written, the last three only read.
-    const Span spans[] = { { ring1, R }, { out1, outWords }, { ring2, R }, { out2, outWords }, { in, words },
+    const WordSpan spans[] = { { ring1, R }, { out1, outWords }, { ring2, R }, { out2, outWords }, { in, words },
                            { intAt (memory, config1 + rc::coefficient_index), intAt (memory, config1 + rc::tap_count) },
                            { config1, rc::size }, { config2, rc::size } };
     constexpr std::size_t written = 4, all = sizeof (spans) / sizeof (spans[0]);
