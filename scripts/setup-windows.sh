@@ -6,7 +6,7 @@
 # Safe to run again: it installs and builds only what is missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-prefix="${QX_MINGW_PREFIX:-$HOME/.cache/qx5t/mingw-w64}"
+prefix="${QX_MINGW_PREFIX:-${HOME:-/root}/.cache/qx5t/mingw-w64}"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 
 SUDO=""

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 native="${QX_BUILD_DIR:-$root/build}"
 cross="${QX_WINDOWS_BUILD_DIR:-$root/build-win}"
-prefix="${QX_MINGW_PREFIX:-$HOME/.cache/qx5t/mingw-w64}"
+prefix="${QX_MINGW_PREFIX:-${HOME:-/root}/.cache/qx5t/mingw-w64}"
 jobs="${QX_JOBS:-$(nproc)}"
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f s", b - a }'; }
