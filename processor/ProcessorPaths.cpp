@@ -22,30 +22,24 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
     for (int i = 0; i < numSamples; ++i)
     {
         float wet[2] = { 0.0f, 0.0f };
-        float held[2] = { 0.0f, 0.0f };
         float dry[2] = { 0.0f, 0.0f };
         const float m = mixSmoother.getNextValue();
 
+        // The dry line runs all the time, so a bypass that engages plays it and
+        // carries on from the input at once: a line fed only while bypassed
+        // would start with a gap, or replay the end of the last bypassed stretch.
         for (int c = 0; c < channels; ++c)
             dry[c] = dryDelay.process (c, data[c][i], latency);
         dryDelay.advance();
 
-        // The dry line runs all the time, so a bypass that engages carries on
-        // from the input at once: a line fed only while bypassed would start
-        // with a gap, or replay the end of the last bypassed stretch.
-        if (v.bypass)
-        {
-            for (int c = 0; c < channels; ++c)
-                held[c] = dry[c];
-        }
-        else if (engineReady)
+        if (! v.bypass && engineReady)
         {
             // EngineHost::processFrame takes a sample that is not finite as silence.
             for (int c = 0; c < channels; ++c)
                 wet[c] = data[c][i];
             engine.processFrame (wet);
         }
-        else
+        else if (! v.bypass)
         {
             // No table set: pass the input through, aligned with the latency.
             wet[0] = dry[0];
@@ -56,7 +50,7 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
         {
             float out;
             if (v.bypass)
-                out = held[c];
+                out = dry[c];
             else if (m >= 1.0f)
                 out = wet[c];
             else if (m <= 0.0f)
