@@ -20,48 +20,11 @@ set(QX5T_VST3_HOSTING_PATH "Z:$<TARGET_FILE:QX5T_VST3>")
 
 set(QX_NATIVE_BUILD_DIR "${CMAKE_SOURCE_DIR}/build" CACHE PATH
   "Native build tree of the same sources, whose generators make the embedded assets")
+include("${CMAKE_CURRENT_LIST_DIR}/NativeAssets.cmake")
 
 # Debian's JUCE strips its bundled FLAC and Ogg Vorbis codecs, and nothing here
 # reads or writes those formats: leave them out rather than cross-build them.
 add_compile_definitions(JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
-
-# Generated assets come from the native tree: its asset target is built there,
-# and the file at the same place under that tree is embedded. The
-# cross-compiled generators themselves are never built (DEPENDS names them:
-# ignored here).
-function(qx_add_asset file)
-  get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${file}")
-  if(relative MATCHES "^\\.\\./")
-    # Not generated (a file of the source tree): embedded as it is.
-    set_property(GLOBAL APPEND PROPERTY QX_ASSET_FILES "${file}")
-    return()
-  endif()
-  set(native "${QX_NATIVE_BUILD_DIR}/${relative}")
-  if(NOT EXISTS "${native}")
-    # juce_add_binary_data reads every file at configure time.
-    message(FATAL_ERROR "${native} is missing: generate the assets first with "
-      "cmake --build ${QX_NATIVE_BUILD_DIR} --target QX5TAssets")
-  endif()
-  set_property(GLOBAL APPEND PROPERTY QX_ASSET_FILES "${native}")
-  set_property(GLOBAL APPEND PROPERTY QX_NATIVE_ASSET_FILES "${native}")
-  set_property(GLOBAL PROPERTY QX_ASSET_DEPENDS qx_native_assets)
-endfunction()
-
-# Runs once every asset is registered (resources/ names the target before it
-# exists; target dependencies are resolved at generation).
-function(qx_add_native_assets_target)
-  get_property(files GLOBAL PROPERTY QX_NATIVE_ASSET_FILES)
-  if(NOT files)
-    return()
-  endif()
-  add_custom_target(qx_native_assets
-    COMMAND "${CMAKE_COMMAND}" --build "${QX_NATIVE_BUILD_DIR}" --target QX5TAssets
-    BYPRODUCTS ${files}
-    COMMENT "Generating the embedded assets in ${QX_NATIVE_BUILD_DIR}"
-    VERBATIM)
-endfunction()
-cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qx_add_native_assets_target)
 
 # Programs built for the target run under Wine: CTest, and the test discovery
 # of GoogleTest, go through this launcher. Its prefix lives in the build tree.
@@ -109,22 +72,6 @@ endif()
 # global property QX_WINDOWS_CHECK_DEPENDS. Generators, benches and other
 # tools are left out: the generators run in the native tree.
 set(QX_WINDOWS_TOOLS "host" CACHE STRING "Folders under tools/ whose programs are built for Windows")
-function(qx_collect_executables dir out)
-  set(found)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    qx_collect_executables("${subdir}" more)
-    list(APPEND found ${more})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
 
 function(qx_add_windows_checks_target)
   set(programs)

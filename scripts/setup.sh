@@ -11,8 +11,9 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
-  # tests
-  libgtest-dev libgmock-dev xvfb evilwm xauth
+  # tests: a private X display with a window manager (evilwm uses the "fixed"
+  # font every X server has; xprop checks that it runs)
+  libgtest-dev libgmock-dev xvfb evilwm xauth x11-utils
   # fonts the editor draws with: a metric-compatible Arial and a CJK face
   fonts-liberation fonts-wqy-microhei
 )
