@@ -33,9 +33,23 @@ if(CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "QX_SANITIZE: sanitizer builds are native builds")
 endif()
 
+# RelWithDebInfo, the build type of a sanitizer tree, at -O1 with line tables
+# only: reports name file and line, and the tree builds a third faster than
+# at -O2 with full debug information.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+
 # Every report stops the program, whatever the run-time options say.
 add_compile_options(-fsanitize=${QX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_link_options(-fsanitize=${QX_SANITIZE})
+
+if("address" IN_LIST qx_sanitizers AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # JUCE opens libX11 at run time and closes it when its windowing shuts down;
+  # what Xlib's own globals held then looks leaked to LeakSanitizer, and frames
+  # of a closed library cannot be named in a suppression. Every program of
+  # this tree links the library, so it stays loaded until the program ends.
+  add_link_options("LINKER:--push-state,--no-as-needed" "-lX11" "LINKER:--pop-state")
+endif()
 
 if(DEFINED QX_NATIVE_BUILD_DIR AND NOT QX_NATIVE_BUILD_DIR STREQUAL "")
   get_filename_component(QX_NATIVE_BUILD_DIR "${QX_NATIVE_BUILD_DIR}" ABSOLUTE)

@@ -17,7 +17,7 @@ run_pass() {
   shift
   start=$(date +%s)
   log="$logs/$(echo "$name" | tr -c 'a-zA-Z0-9\n' '-').log"
-  echo "test: === $name ==="
+  echo "=== test pass: $name ==="
   set +e
   "$@" 2>&1 | tee "$log"
   pass_status=${PIPESTATUS[0]}

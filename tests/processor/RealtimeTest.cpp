@@ -69,7 +69,18 @@ void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer owns malloc and cannot share it with a replacement; its own
+// allocator calls these hooks on every allocation, malloc's included.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+namespace
+{
+void countSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void ignoreSanitizerFree (const volatile void*) {}
+[[maybe_unused]] const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, ignoreSanitizerFree);
+} // namespace
+#elif defined(__GLIBC__)
 // JUCE's heap blocks go straight to malloc; count those too.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
