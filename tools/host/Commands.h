@@ -9,6 +9,7 @@ int runState (const juce::File& bundle, const juce::ArgumentList& args);
 int runRender (const juce::File& bundle, const juce::ArgumentList& args);
 int runDemo (const juce::File& bundle, const juce::ArgumentList& args);
 int runEditor (const juce::File& bundle, const juce::ArgumentList& args);
+int runSteps (const juce::File& bundle, const juce::ArgumentList& args);
 
 // Shared argument helpers.
 int fail (const juce::String& message);

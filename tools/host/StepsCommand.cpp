@@ -1,0 +1,105 @@
+#include "Commands.h"
+#include "PluginSession.h"
+
+#include <iostream>
+#include <thread>
+
+namespace
+{
+// The host's own view of every parameter (its cached normalised values) and
+// of the current program.
+juce::var hostView (juce::AudioPluginInstance& plugin)
+{
+    auto* result = new juce::DynamicObject();
+    juce::Array<juce::var> parameters;
+    for (auto* p : plugin.getParameters())
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("name", p->getName (256));
+        entry->setProperty ("value", p->getValue());
+        entry->setProperty ("text", p->getCurrentValueAsText());
+        parameters.add (entry);
+    }
+    result->setProperty ("parameters", parameters);
+    result->setProperty ("currentProgram", plugin.getCurrentProgram());
+    return juce::var (result);
+}
+
+void processOneBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+}
+} // namespace
+
+int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
+{
+    juce::String error;
+    auto session = PluginSession::load (bundle, error);
+    if (session == nullptr)
+        return fail (error);
+    auto& plugin = session->plugin();
+    plugin.setPlayConfigDetails (2, 2, 48000.0, 256);
+    plugin.prepareToPlay (48000.0, 256);
+
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto option = args[i].text;
+        const auto value = i + 1 < args.size() ? args[i + 1].text : juce::String();
+
+        if (option == "--process")
+        {
+            processOneBlock (plugin);
+        }
+        else if (option == "--set")
+        {
+            ++i;
+            if (! value.containsChar ('='))
+                return fail ("--set needs <id>=<value>, got: " + value);
+            if (! session->setParameter (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                         value.fromFirstOccurrenceOf ("=", false, false), error))
+                return fail (error);
+        }
+        else if (option == "--load" || option == "--save")
+        {
+            ++i;
+            juce::MemoryBlock chunk;
+            if (option == "--load")
+            {
+                if (! fileArgument (value).loadFileAsData (chunk))
+                    return fail ("cannot read " + value);
+                plugin.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            }
+            else
+            {
+                plugin.getStateInformation (chunk);
+                if (! fileArgument (value).replaceWithData (chunk.getData(), chunk.getSize()))
+                    return fail ("cannot write " + value);
+            }
+        }
+        else if (option == "--program")
+        {
+            ++i;
+            plugin.setCurrentProgram (value.getIntValue());
+        }
+        else if (option == "--program-elsewhere")
+        {
+            // The same program change, made from a thread of the host's other
+            // than its message thread.
+            ++i;
+            std::thread ([&plugin, program = value.getIntValue()] { plugin.setCurrentProgram (program); }).join();
+        }
+        else
+        {
+            return fail ("unknown step: " + option);
+        }
+
+        PluginSession::pumpMessages (30);
+    }
+
+    plugin.releaseResources();
+    std::cout << juce::JSON::toString (hostView (plugin)) << std::endl;
+    return 0;
+}
