@@ -18,6 +18,16 @@ inline std::string nested (const std::string& head, int levels, const std::strin
     return text + tail;
 }
 
+// `head`, then `levels` <n> tags that are never closed: the parser recursed
+// through all of them before it found the text cut short.
+inline std::string unclosed (const std::string& head, int levels)
+{
+    std::string text = head;
+    for (int i = 0; i < levels; ++i)
+        text += "<n>";
+    return text;
+}
+
 // The framework's parser used to read past the end of this: a value cut off
 // inside a three-byte character (0xED must be followed by 0x80..0x9F).
 inline const std::string cutOffUtf8 = std::string ("<QX5T><PARAM id=\"") + "\xED\x69";
