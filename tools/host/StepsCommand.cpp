@@ -6,25 +6,6 @@
 
 namespace
 {
-// The host's own view of every parameter (its cached normalised values) and
-// of the current program.
-juce::var hostView (juce::AudioPluginInstance& plugin)
-{
-    auto* result = new juce::DynamicObject();
-    juce::Array<juce::var> parameters;
-    for (auto* p : plugin.getParameters())
-    {
-        auto* entry = new juce::DynamicObject();
-        entry->setProperty ("name", p->getName (256));
-        entry->setProperty ("value", p->getValue());
-        entry->setProperty ("text", p->getCurrentValueAsText());
-        parameters.add (entry);
-    }
-    result->setProperty ("parameters", parameters);
-    result->setProperty ("currentProgram", plugin.getCurrentProgram());
-    return juce::var (result);
-}
-
 void processOneBlock (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> buffer (2, 256);
@@ -100,6 +81,6 @@ int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
     }
 
     plugin.releaseResources();
-    std::cout << juce::JSON::toString (hostView (plugin)) << std::endl;
+    std::cout << juce::JSON::toString (describeParameters (plugin)) << std::endl;
     return 0;
 }
