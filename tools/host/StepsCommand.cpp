@@ -71,6 +71,9 @@ int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
             // than its message thread.
             ++i;
             std::thread ([&plugin, program = value.getIntValue()] { plugin.setCurrentProgram (program); }).join();
+            // JUCE's hosting hands a change made off its message thread to the
+            // plug-in on a timer; give that time to run before the next step.
+            PluginSession::pumpMessages (250);
         }
         else
         {
