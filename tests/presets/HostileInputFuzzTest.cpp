@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -22,12 +23,22 @@ namespace
 
         Bytes mutate (Bytes text)
         {
+            // A third of the cases keep the XML sound and damage only values,
+            // so that they reach the restore itself.
+            const bool valuesOnly = random.nextInt (3) == 0;
             const int steps = 1 + random.nextInt (3);
             for (int i = 0; i < steps; ++i)
             {
-                switch (random.nextInt (6))
+                if (valuesOnly)
+                {
+                    replaceValue (text);
+                    continue;
+                }
+
+                switch (random.nextInt (7))
                 {
                     case 0: flipBits (text); break;
+                    case 6: replaceValue (text); break;
                     case 1: text.resize ((size_t) random.nextInt ((int) text.size() + 1)); break;
                     case 2: duplicate (text); break;
                     case 3: nest (text); break;
@@ -81,6 +92,22 @@ namespace
                 text += piece;
             else
                 text.insert (anyPosition (text), piece);
+        }
+
+        // An attribute's value replaced by an odd one, leaving the XML sound.
+        void replaceValue (Bytes& text)
+        {
+            static const char* const values[] = { "nan", "-inf", "1e39", "-1", "2", "0.5", "1.0000001", "", "x",
+                                                  "-0", "0.594", "57", "&#x4E2D;", "\xE4\xB8\xAD", "&lt;PARAM/&gt;" };
+            std::vector<size_t> starts;
+            for (auto at = text.find ("=\""); at != Bytes::npos; at = text.find ("=\"", at + 2))
+                starts.push_back (at + 2);
+            if (starts.empty())
+                return;
+            const auto start = starts[(size_t) random.nextInt ((int) starts.size())];
+            const auto end = text.find ('"', start);
+            if (end != Bytes::npos)
+                text.replace (start, end - start, values[random.nextInt ((int) std::size (values))]);
         }
 
         void hugeAttribute (Bytes& text)
