@@ -181,7 +181,8 @@ TEST (ProcessorThreads, RapidModeAutomationSendsOnlyRealChanges)
     for (size_t i = 1; i < listener.reported.size(); ++i)
         EXPECT_NE (listener.reported[i], listener.reported[i - 1]) << i;
     std::cout << "[ figures  ] " << blocks << " blocks, " << pathFlips.load() << " path flips, "
-              << listener.reported.size() << " latency notifications" << std::endl;
+              << listener.reported.size() << " latency notifications from the message thread, "
+              << listener.offMessageThread.load() << " from others" << std::endl;
 }
 
 // The audio thread plays with the host's automation of the knobs and the mode
