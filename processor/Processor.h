@@ -57,8 +57,8 @@ public:
     std::atomic<float> outputRms { 0.0f };
     std::atomic<float> needlePosition { 0.6f };
     std::atomic<std::int64_t> blockCounter { 0 };
-    // The mode the audio path runs in; written by the audio thread, read by the
-    // latency reporter on the message thread.
+    // The mode the audio path runs in; written by the audio thread, readable
+    // from any thread.
     std::atomic<bool> zeroLatencyActive { false };
     std::atomic<int> engineLatency { 87 };
     std::atomic<double> sampleRate { 44100.0 };
