@@ -2,6 +2,7 @@
 // where the light equals the drive, so the settled gain A solves
 // gA * (1 + loopGain * drive(gA * input)) = 1 with the drive taken as the
 // period mean of the twice-rectified detector signal (the light store smooths it).
+#include "tools/tablefit/BassFit.h"
 #include "tools/tablefit/EngineFit.h"
 #include "tools/tablegen/DesignConstants.h"
 #include "tools/tablegen/ModelDesign.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -85,8 +87,13 @@ double worstError (const Params& p, double h1k, bool print)
 }
 } // namespace
 
-int main (int argc, char**)
+int main (int argc, char** argv)
 {
+    if (argc > 1 && std::string (argv[1]) == "--bass")
+    {
+        fitBassLift (argc - 2, argv + 2);
+        return 0;
+    }
     if (argc > 1)
     {
         refineOnEngine();
