@@ -13,7 +13,6 @@ namespace
 {
 using namespace tablereport;
 constexpr double fs = 44100.0;
-constexpr double pi = 3.14159265358979323846;
 
 struct Lift
 {
@@ -22,8 +21,7 @@ struct Lift
 
 void patch (EngineHost& host, const Lift& l)
 {
-    const double w = 2.0 * pi * l.cornerHz;
-    const auto b = tabledesign::bilinearFirstOrder (1.0, l.lift * w, 1.0, w, l.cornerHz, tabledesign::setGeometries[0].modelRate());
+    const auto b = tabledesign::firstOrderShelf (l.cornerHz, l.lift, tabledesign::setGeometries[0].modelRate());
     auto* p = &host.memory[(size_t) (host.engineIndex + 96)];
     const double coefficients[5] = { b.b0, b.b1, b.a1, b.b2, b.a2 };
     for (int i = 0; i < 5; ++i)
