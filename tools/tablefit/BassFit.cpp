@@ -1,5 +1,7 @@
 #include "tools/tablefit/BassFit.h"
 
+#include "tools/tablefit/CoordinateSearch.h"
+
 #include "engine/EngineHost.h"
 #include "tools/tablegen/SectionDesign.h"
 #include "tools/tablegen/TableBlock.h"
@@ -66,32 +68,12 @@ struct Fit
 void fitBassLift (int argc, char** argv)
 {
     Fit fit;
-    Lift best { 60.0, 1.4 };
     if (argc >= 2)
     {
         fit.worst ({ std::atof (argv[0]), std::atof (argv[1]) }, true);
         return;
     }
-    double error = fit.worst (best, true);
-    double step = 0.3;
-    while (step > 0.02)
-    {
-        bool improved = false;
-        for (int k = 0; k < 2; ++k)
-            for (double dir : { 1.0 + step, 1.0 / (1.0 + step) })
-            {
-                Lift trial = best;
-                (k == 0 ? trial.cornerHz : trial.lift) *= dir;
-                const double e = fit.worst (trial, false);
-                if (e < error)
-                {
-                    error = e;
-                    best = trial;
-                    improved = true;
-                }
-            }
-        if (! improved)
-            step *= 0.5;
-    }
-    fit.worst (best, true);
+    std::array<double, 2> x { 60.0, 1.4 }; // corner (Hz), lift
+    coordinateSearch (x, 0.3, 0.02, [&fit] (const std::array<double, 2>& t) { return fit.worst ({ t[0], t[1] }, false); });
+    fit.worst ({ x[0], x[1] }, true);
 }
