@@ -32,9 +32,9 @@ inline constexpr double ballisticsSeconds = 0.065;
 inline constexpr double ballisticsDcGain = 0.07406;
 
 // --- Detector ---------------------------------------------------------------
-// Bass weighting of the detector (the reference model's x + 0.5 * LP300(x)):
-// a shelf of +3.5 dB below 300 Hz, combined with a 20 Hz high-pass so the cells
-// never see DC.
+// Bass weighting of the detector: a shelf of +3.5 dB below 300 Hz, (s + 1.5 ws) /
+// (s + ws), which is the transfer of the reference model's x + 0.5 * LP300(x),
+// combined with a 20 Hz high-pass so the cells never see DC.
 inline constexpr double detectorShelfHz = 300.0;
 inline constexpr double detectorShelfLift = 0.5;
 inline constexpr double detectorHighPassHz = 20.0;
