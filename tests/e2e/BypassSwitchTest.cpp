@@ -5,8 +5,6 @@
 // plug-in makes when it is never bypassed.
 #include "Checks.h"
 
-#include <functional>
-
 using namespace e2e;
 
 namespace
@@ -34,47 +32,38 @@ double largestSecondDifference (const Channels& s, int from, int to)
     return largest;
 }
 
-struct Switched
-{
-    Channels out;
-    std::vector<int> switches;    // the samples where the bypass state changed
-};
+enum class Via { masterBypass, hostCall, nothing };
 
-// Runs the input in blocks taken in turn from blockSizes, bypassed where
-// bypassedAt (block start) says so: through Master Bypass, or with the host's
-// own bypassed call when hostCall.
-Switched runSwitching (Rig& rig, const Channels& input, const std::vector<int>& blockSizes,
-                       const std::function<bool (int)>& bypassedAt, bool hostCall = false)
+// Runs the input in blocks taken in turn from blockSizes, switching the bypass
+// on and off at the given samples (a block is split where one falls, as with
+// a host's sample-accurate automation), through Master Bypass or the host's
+// own bypassed call; `nothing` splits the blocks alike but never bypasses.
+Channels runSwitching (Rig& rig, Channels signal, const std::vector<int>& blockSizes, const std::vector<int>& switches,
+                       Via via = Via::masterBypass)
 {
-    Switched r { input, {} };
     juce::MidiBuffer midi;
-    bool was = false;
-    size_t turn = 0;
-    for (int start = 0, total = (int) input[0].size(); start < total;)
+    size_t turn = 0, passed = 0;
+    for (int start = 0, total = (int) signal[0].size(); start < total;)
     {
-        const int n = std::min (blockSizes[turn++ % blockSizes.size()], total - start);
-        float* channels[] = { r.out[0].data() + start, r.out[1].data() + start };
+        while (passed < switches.size() && switches[passed] <= start)
+            ++passed;
+        const bool bypassed = passed % 2 == 1 && via != Via::nothing;
+        int n = std::min (blockSizes[turn++ % blockSizes.size()], total - start);
+        if (passed < switches.size())
+            n = std::min (n, switches[passed] - start);
+        float* channels[] = { signal[0].data() + start, signal[1].data() + start };
         juce::AudioBuffer<float> buffer (channels, 2, n);
-        const bool bypassed = bypassedAt (start);
-        if (bypassed != was)
-            r.switches.push_back (start);
-        was = bypassed;
-        if (hostCall && bypassed)
+        if (via == Via::hostCall && bypassed)
             rig.plugin->processBlockBypassed (buffer, midi);
         else
         {
-            if (! hostCall)
+            if (via == Via::masterBypass)
                 rig.set ("Master Bypass", bypassed ? 1.0f : 0.0f);
             rig.plugin->processBlock (buffer, midi);
         }
         start += n;
     }
-    return r;
-}
-
-std::function<bool (int)> between (int on, int off)
-{
-    return [=] (int start) { return start >= on && start < off; };
+    return signal;
 }
 
 const char* modeName (float mode) { return mode == originalMatch ? "Original Match" : "Zero Latency"; }
@@ -103,13 +92,15 @@ TEST_P (ByLoad, MasterBypassNeverStepsWhenItEngagesOrReleases)
         rig.set ("Processing Mode", c.mode);
         rig.set ("Peak Reduct", 0.8f);
         rig.plugin->reset();
-        const auto r = runSwitching (rig, tone (second * 5 / 2, c.frequency, 0.5012f), { 480 }, between (second, 2 * second));
-        ASSERT_EQ (r.switches, (std::vector<int> { second, 2 * second }));
+        // Each switch where the delayed input is at a crest, where a step is largest.
+        const int crest = (int) (rate / c.frequency / 4) + rig.latency();
+        const int on = second + crest, off = 2 * second + crest;
+        const auto out = runSwitching (rig, tone (second * 5 / 2, c.frequency, 0.5012f), { 480 }, { on, off });
 
-        const int at = c.engage ? second : 2 * second;
-        const double steady = std::max (largestSecondDifference (r.out, at - second * 3 / 10, at - second / 20),
-                                        largestSecondDifference (r.out, at + second * 3 / 20, at + second * 2 / 5));
-        const double around = largestSecondDifference (r.out, at - second / 20, at + second * 3 / 20);
+        const int at = c.engage ? on : off;
+        const double steady = std::max (largestSecondDifference (out, at - second * 3 / 10, at - second / 20),
+                                        largestSecondDifference (out, at + second * 3 / 20, at + second * 2 / 5));
+        const double around = largestSecondDifference (out, at - second / 20, at + second * 3 / 20);
         RecordProperty (juce::String (what.GetString()).replaceCharacters (" ,", "__").toStdString(),
                         juce::String (around / steady, 3).toStdString());
         EXPECT_LE (around, 2.0 * steady) << what << ": " << around / steady << " times the steady signal's";
@@ -127,8 +118,8 @@ TEST_P (ByLoad, ReleasingBypassAfterSilencePlaysNothingFromBeforeIt)
         rig.set ("Processing Mode", mode);
         rig.set ("Peak Reduct", 0.8f);
         rig.plugin->reset();
-        const auto r = runSwitching (rig, input, { 480 }, between (second, 2 * second));
-        EXPECT_LT (peak (r.out, 2 * second, (int) input[0].size()), 1e-5f) << modeName (mode);
+        const auto out = runSwitching (rig, input, { 480 }, { second, 2 * second });
+        EXPECT_LT (peak (out, 2 * second, (int) input[0].size()), 1e-5f) << modeName (mode);
     }
 }
 
@@ -141,7 +132,7 @@ TEST_P (ByLoad, AfterItsCrossfadeBypassIsExactAndReleaseRejoinsTheProcessedStrea
     // never bypassed plays.
     const auto input = concat (sines (2, second, rate, 0.6f), noise (2, second * 2, 0.5f, 5));
     const std::vector<int> blocks { 64, 333, 512, 17 };
-    auto bypassedAt = [] (int start) { return between (second / 4, second)(start) || between (second * 3 / 2, second * 2)(start); };
+    const std::vector<int> switches { second / 4 + 5, second + 100, second * 3 / 2 + 7, second * 2 + 300 };
     for (bool hostCall : { false, true })
         for (float mode : { originalMatch, zeroLatency })
         {
@@ -157,21 +148,19 @@ TEST_P (ByLoad, AfterItsCrossfadeBypassIsExactAndReleaseRejoinsTheProcessedStrea
                 return rig;
             };
             auto never = makeRig();
-            const auto reference = runSwitching (*never, input, blocks, [] (int) { return false; });
+            const auto reference = runSwitching (*never, input, blocks, switches, Via::nothing);
             auto rig = makeRig();
             const int latency = rig->latency();
-            const auto r = runSwitching (*rig, input, blocks, bypassedAt, hostCall);
-            ASSERT_EQ (r.switches.size(), 4u) << what;
+            const auto out = runSwitching (*rig, input, blocks, switches, hostCall ? Via::hostCall : Via::masterBypass);
 
-            const int end = (int) input[0].size();
-            EXPECT_TRUE (isSane (r.out, 32.0f)) << what;
-            for (size_t k = 0; k < 4; k += 2)
+            EXPECT_TRUE (isSane (out, 32.0f)) << what;
+            for (size_t k = 0; k < switches.size(); k += 2)
             {
-                const int on = r.switches[k] + fadeBound, off = r.switches[k + 1];
-                EXPECT_TRUE (isIdentical (slice (r.out, on, off), slice (input, on - latency, off - latency)))
-                    << what << ", bypassed from " << r.switches[k];
-                const int back = off + fadeBound, next = k + 2 < 4 ? r.switches[k + 2] : end;
-                EXPECT_TRUE (isIdentical (slice (r.out, back, next), slice (reference.out, back, next)))
+                const int on = switches[k] + fadeBound, off = switches[k + 1];
+                EXPECT_TRUE (isIdentical (slice (out, on, off), slice (input, on - latency, off - latency)))
+                    << what << ", bypassed from " << switches[k];
+                const int back = off + fadeBound, next = k + 2 < switches.size() ? switches[k + 2] : (int) input[0].size();
+                EXPECT_TRUE (isIdentical (slice (out, back, next), slice (reference, back, next)))
                     << what << ", released at " << off;
             }
         }

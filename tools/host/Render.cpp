@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+
 LevelFigures measureLevels (const juce::AudioBuffer<float>& audio)
 {
     LevelFigures figures;
@@ -29,7 +31,8 @@ juce::var levelsToVar (const LevelFigures& levels)
 }
 
 bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& input, double sampleRate,
-                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
+                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error,
+                    std::vector<ScheduledChange> changes)
 {
     auto& plugin = session.plugin();
     const int channels = input.getNumChannels();
@@ -48,14 +51,23 @@ bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& inpu
     plugin.prepareToPlay (sampleRate, blockSize);
     PluginSession::pumpMessages (30);
 
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const ScheduledChange& a, const ScheduledChange& b) { return a.sample < b.sample; });
+    auto next = changes.begin();
+
     output.makeCopyOf (input);
     juce::MidiBuffer midi;
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    for (int start = 0, total = output.getNumSamples(); start < total;)
     {
-        const int n = std::min (blockSize, output.getNumSamples() - start);
+        for (; next != changes.end() && next->sample <= start; ++next)
+            next->parameter->setValueNotifyingHost (next->normalised);
+        int n = std::min (blockSize, total - start);
+        if (next != changes.end())
+            n = std::min (n, next->sample - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, n);
         plugin.processBlock (block, midi);
         midi.clear();
+        start += n;
     }
     plugin.releaseResources();
     return true;

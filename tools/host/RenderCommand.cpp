@@ -1,6 +1,33 @@
 #include "Commands.h"
 #include "Render.h"
 
+namespace
+{
+// Every --at <sample>:<id>=<value>; false with an error text on the first bad one.
+bool parseChanges (PluginSession& session, const juce::ArgumentList& args, std::vector<ScheduledChange>& changes,
+                   juce::String& error)
+{
+    for (const auto& text : valuesOf (args, "--at"))
+    {
+        const auto sample = text.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto setting = text.fromFirstOccurrenceOf (":", false, false);
+        if (sample.isEmpty() || ! sample.containsOnly ("0123456789") || sample.length() > 9 || ! setting.containsChar ('='))
+        {
+            error = "--at needs <sample>:<id>=<value>, got: " + text;
+            return false;
+        }
+        ScheduledChange change;
+        change.sample = sample.getIntValue();
+        change.parameter = session.parseSetting (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                 setting.fromFirstOccurrenceOf ("=", false, false), change.normalised, error);
+        if (change.parameter == nullptr)
+            return false;
+        changes.push_back (change);
+    }
+    return true;
+}
+} // namespace
+
 int runRender (const juce::File& bundle, const juce::ArgumentList& args)
 {
     const auto inPath = valueOf (args, "--in");
@@ -39,9 +66,12 @@ int runRender (const juce::File& bundle, const juce::ArgumentList& args)
     }
     if (! applyParameters (*session, args, error))
         return fail (error);
+    std::vector<ScheduledChange> changes;
+    if (! parseChanges (*session, args, changes, error))
+        return fail (error);
 
     juce::AudioBuffer<float> output;
-    if (! renderThrough (*session, input, rate, block, output, error))
+    if (! renderThrough (*session, input, rate, block, output, error, std::move (changes)))
         return fail (error);
     if (! writeWav (fileArgument (outPath), output, rate, error))
         return fail (error);
