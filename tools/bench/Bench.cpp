@@ -67,11 +67,10 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("QX-5T processing cost, %.0f s of audio per run, blocks of %d, best of %d\n", audioSeconds, blockSize, repeats);
-    std::printf ("(x real time: seconds of audio processed per second of CPU; vs copy: cost as a multiple of a plain copy)\n\n");
-    std::printf ("%-8s %-7s %11s %9s %9s %11s %11s %11s %11s\n", "", "", "", "x real time", "", "", "",
-                 "vs copy", "");
-    std::printf ("%-8s %-7s %11s %9s %9s %11s %11s %11s %11s\n", "rate", "layout", "copy", "ZL", "OM", "ZL bypassed",
-                 "OM bypassed", "ZL", "OM");
+    std::printf ("(x RT: seconds of audio processed per second of CPU; byp: with Master Bypass on;\n"
+                 " vs copy: cost as a multiple of a plain copy)\n\n");
+    std::printf ("%-8s %-7s %12s %10s %10s %14s %14s %12s %12s\n", "rate", "layout", "copy x RT", "ZL x RT", "OM x RT",
+                 "ZL byp x RT", "OM byp x RT", "ZL vs copy", "OM vs copy");
 
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         for (int channels : { 2, 1 })
@@ -92,7 +91,7 @@ int main()
                     times[bypassed][originalMatch] = processorTime (rate, channels, originalMatch == 0, bypassed == 1, work);
                 }
 
-            std::printf ("%-8.0f %-7s %11.0f %9.1f %9.1f %11.1f %11.1f %11.1f %11.1f\n", rate,
+            std::printf ("%-8.0f %-7s %12.0f %10.1f %10.1f %14.1f %14.1f %12.1f %12.1f\n", rate,
                          channels == 2 ? "stereo" : "mono", audioSeconds / copy, audioSeconds / times[0][0],
                          audioSeconds / times[0][1], audioSeconds / times[1][0], audioSeconds / times[1][1],
                          times[0][0] / copy, times[0][1] / copy);
