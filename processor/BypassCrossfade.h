@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-// Master Bypass as the output hears it: a raised-cosine crossfade between the
+// Master Bypass as the output hears it: a crossfade of fadeSeconds between the
 // processed signal and the latency-aligned dry signal, so that switching never
 // steps the output. Both signals keep running under it; at rest it passes one
-// of them exactly. A switch back before a fade has ended turns it round where
-// it stands.
+// of them exactly.
+//
+// The dry weight follows a cubic from where it stands, with the slope it has,
+// to the new side with a flat end; from rest that is the smoothstep curve.
+// A switch back before a fade has ended therefore bends the weight round
+// without a corner.
 class BypassCrossfade
 {
 public:
@@ -23,25 +27,33 @@ public:
     void snap (bool bypassed) noexcept
     {
         target = bypassed;
-        position = bypassed ? length : 0;
+        start = bypassed ? 1.0 : 0.0;
+        startSlope = 0.0;
+        elapsed = length;
     }
 
     // The side to move towards from the next sample on.
-    void setBypassed (bool bypassed) noexcept { target = bypassed; }
+    void setBypassed (bool bypassed) noexcept
+    {
+        if (bypassed == target)
+            return;
+        const double s = (double) elapsed / length;
+        const double weight = weightAt (s), slope = slopeAt (s);
+        target = bypassed;
+        start = weight;
+        startSlope = slope;
+        elapsed = 0;
+    }
 
     // Advances one sample; returns the weight of the dry signal in it
     // (exactly 0 at rest on the processed side, exactly 1 at rest bypassed).
     float nextDryWeight() noexcept
     {
-        if (target && position < length)
-            ++position;
-        else if (! target && position > 0)
-            --position;
-        if (position == 0)
-            return 0.0f;
-        if (position == length)
-            return 1.0f;
-        return (float) (0.5 - 0.5 * std::cos (3.141592653589793 * position / length));
+        if (elapsed < length)
+            ++elapsed;
+        if (elapsed == length)
+            return target ? 1.0f : 0.0f;
+        return (float) std::clamp (weightAt ((double) elapsed / length), 0.0, 1.0);
     }
 
     static float blend (float processed, float dry, float dryWeight) noexcept
@@ -54,7 +66,24 @@ public:
     }
 
 private:
+    // The cubic Hermite segment over s = 0..1 (one fade length): from `start`
+    // with slope `startSlope` (per fade length) to the target with slope 0.
+    double weightAt (double s) const noexcept
+    {
+        const double end = target ? 1.0 : 0.0;
+        const double s2 = s * s, s3 = s2 * s;
+        return (2.0 * s3 - 3.0 * s2 + 1.0) * start + (s3 - 2.0 * s2 + s) * startSlope + (3.0 * s2 - 2.0 * s3) * end;
+    }
+
+    double slopeAt (double s) const noexcept
+    {
+        const double end = target ? 1.0 : 0.0;
+        const double s2 = s * s;
+        return (6.0 * s2 - 6.0 * s) * (start - end) + (3.0 * s2 - 4.0 * s + 1.0) * startSlope;
+    }
+
     int length = 882;
-    int position = 0;
+    int elapsed = 882;
     bool target = false;
+    double start = 0.0, startSlope = 0.0;
 };

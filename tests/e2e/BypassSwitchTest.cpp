@@ -107,6 +107,35 @@ TEST_P (ByLoad, MasterBypassNeverStepsWhenItEngagesOrReleases)
     }
 }
 
+TEST_P (ByLoad, ASwitchBackBeforeTheCrossfadeEndsTurnsItWithoutACorner)
+{
+    // Bypass engaged and released again 1 to 15 ms later, as a double click
+    // does: the output turns back towards the processed signal without a
+    // corner. Its largest second difference stays within twice the larger of
+    // the two signals' own (the quieter processed one on either side, the
+    // louder dry one between).
+    for (int gap : { 48, 240, 480, 720 })
+        for (float mode : { originalMatch, zeroLatency })
+            for (double frequency : { 100.0, 1000.0 })
+            {
+                const auto what = ::testing::Message() << "back after " << gap << " samples, " << modeName (mode) << ", "
+                                                       << frequency << " Hz";
+                Rig rig (GetParam(), rate, 2);
+                rig.set ("Processing Mode", mode);
+                rig.set ("Peak Reduct", 0.8f);
+                rig.plugin->reset();
+                const int on = second + (int) (rate / frequency / 4) + rig.latency(), off = on + gap;
+                const auto input = tone (second * 3 / 2, frequency, 0.5012f);
+                const auto out = runSwitching (rig, input, { 480 }, { on, off });
+
+                const double own = std::max ({ largestSecondDifference (out, on - second * 3 / 10, on - second / 20),
+                                               largestSecondDifference (out, off + second * 3 / 20, off + second * 2 / 5),
+                                               largestSecondDifference (input, on - second * 3 / 10, on - second / 20) });
+                const double around = largestSecondDifference (out, on - second / 20, off + second * 3 / 20);
+                EXPECT_LE (around, 2.0 * own) << what << ": " << around / own << " times the signals' own";
+            }
+}
+
 TEST_P (ByLoad, ReleasingBypassAfterSilencePlaysNothingFromBeforeIt)
 {
     // Loud until bypass engages, then a second of silence under bypass; when
