@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineHost.h"
+#include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
 #include "processor/SafeParameterValue.h"
 #include "processor/ZeroLatencyModel.h"
@@ -78,12 +79,19 @@ private:
     void reportRequestedLatency();
     void syncLatencyMode();
     void resetEngine (const PlainValues&);
+    void processAudio (juce::AudioBuffer<float>&, bool hostBypassed);
+    void holdNeedles() noexcept;
     double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+    BypassCrossfade bypassFade;
+    // The needle readings of the last block that was not bypassed: the
+    // engine's, and the model's for each meter mode ("+10", "GR", "+4").
+    float heldEngineNeedle = 0.6f;
+    float heldModelNeedles[3] { 0.6f, 0.6f, 0.6f };
     double preparedSampleRate = 0.0;
     int preparedNumChannels = 0;
 
