@@ -4,6 +4,7 @@
 #include "processor/ParameterRestore.h"
 #include "processor/XmlInput.h"
 #include "processor/Processor.h"
+#include "processor/SafeParameterValue.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ ParameterSnapshot captureSnapshot (Processor& processor)
 
     for (size_t i = 0; i < snapshotParameterIds.size(); ++i)
         if (auto* parameter = processor.parameters.getParameter (snapshotParameterIds[i]))
-            snapshot.values[i] = parameter->getValue();
+            snapshot.values[i] = safeNormalisedValue (*parameter);
 
     return snapshot;
 }
