@@ -1,7 +1,10 @@
 #include "editor/ParameterSnapshot.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
+#include "tests/processor/HostileText.h"
 #include "tests/presets/ScratchFolders.h"
 
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +202,24 @@ TEST_F (ClipboardTest, CopyAndPasteMoveSettingsBetweenInstances)
     EXPECT_FLOAT_EQ (valueOf (target, "latency_mode"), 0.0f);
 }
 
+// A host can leave NaN or a value above 1 in a parameter (a switch keeps what it
+// is sent). Copying still works: NaN goes out as the default, the rest clamped.
+TEST_F (ClipboardTest, HostValuesOutsideTheRangeAreCopiedUsable)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    setValue (source, "gain", notANumber);
+    setValue (source, "power", notANumber);
+    setValue (source, "master_bypass", 2.0f);
+    setValue (source, "mix", notANumber);
+
+    ASSERT_TRUE (writeClipboard (source));
+    ASSERT_TRUE (pasteFromClipboard (target));
+    EXPECT_FLOAT_EQ (valueOf (target, "gain"), source.parameters.getParameter ("gain")->getDefaultValue());
+    EXPECT_FLOAT_EQ (valueOf (target, "power"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (target, "master_bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (target, "mix"), 1.0f);
+}
+
 TEST_F (ClipboardTest, PasteAcceptsOtherCaseRootAndMissingName)
 {
     writeClipboardText (clipboardXml (
@@ -271,6 +292,32 @@ TEST_F (ClipboardTest, SizeLimitIs65536Bytes)
     EXPECT_FALSE (pasteFromClipboard (target));
     ASSERT_EQ (padded (65536), 65536);
     EXPECT_TRUE (pasteFromClipboard (target));
+}
+
+TEST_F (ClipboardTest, PasteRefusesHostileFilesSilently)
+{
+    const std::string valid = R"(name="X" peak_reduct="0.5" gain="0.5" comp_limit="1" meter="0" power="1" master_bypass="0")";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "21,000 unclosed levels", hostile::unclosed ("<QX5TClipboard " + valid + ">", 21000) },
+        { "nesting one level too deep", hostile::nested ("<QX5TClipboard " + valid + ">", XmlInput::maxDepth, "</QX5TClipboard>") },
+        { "cut-off character", "<QX5TClipboard " + valid + " x=\"\xED\x69" },
+        { "cut-off character, closed", "<QX5TClipboard name=\"\xE4\xB8\" " + valid.substr (9) + "/>" },
+    };
+
+    HostObserver host (target);
+    target.setPresetName ("Untouched");
+    for (const auto& c : cases)
+    {
+        getClipboardFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (getClipboardFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_FALSE (pasteFromClipboard (target)) << c.what;
+    }
+    EXPECT_EQ (host.gestures, 0);
+    EXPECT_EQ (target.getPresetName(), "Untouched");
 }
 
 #if ! JUCE_WINDOWS
