@@ -7,7 +7,7 @@
 # command fails.
 #
 # Everything happens in one scratch folder, made with mktemp under
-# $QX_FRESH_DIR (default /var/tmp: it needs about 25 GB of disk) and removed at
+# $QX_FRESH_DIR (default /var/tmp: it needs about 15 GB of disk) and removed at
 # the end, also after a failure or an interruption. /proc, /sys and /dev are
 # bound into the root inside a private mount namespace that lives only as long
 # as each command, so no mount ever shows on this machine; the removal checks
@@ -15,7 +15,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 base="${QX_FRESH_DIR:-/var/tmp}"
-needed_kb=$(( 25 * 1024 * 1024 ))
+needed_kb=$(( 15 * 1024 * 1024 ))
 in_root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 say() { echo "fresh-check: $*"; }
@@ -34,7 +34,7 @@ fi
 [ -d "$base" ] || die "$base does not exist (QX_FRESH_DIR)"
 free_kb="$(df -Pk "$base" | awk 'NR == 2 { print $4 }')"
 [ "$free_kb" -ge "$needed_kb" ] \
-  || die "$base has $(( free_kb / 1024 / 1024 )) GB free; a fresh root and its builds need 25 GB (QX_FRESH_DIR)"
+  || die "$base has $(( free_kb / 1024 / 1024 )) GB free; a fresh root and its builds need 15 GB (QX_FRESH_DIR)"
 
 scratch="$(mktemp -d "$base/qx5t-fresh.XXXXXX")"
 root="$scratch/root"
