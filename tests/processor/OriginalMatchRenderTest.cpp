@@ -1,0 +1,91 @@
+#include "ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+// "Original Match" through the processor with the built-in tables, against
+// hashes of renders recorded from an earlier build: any change to what the
+// engine, the frame queue or the mixing produces, however small, shows here.
+// Host blocks of uneven sizes (and empty ones), knob moves, "Limit", power off
+// and on, mix ramps, silence and a NaN all pass through.
+namespace
+{
+using namespace qxtest;
+namespace ids = ParameterIds;
+
+struct Fnv
+{
+    std::uint64_t h = 14695981039346656037ull;
+    void add (float v)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, 4);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+};
+
+std::uint64_t render (double rate, int channels)
+{
+    auto p = makeProcessor (rate, channels);
+    setParameter (*p, ids::peakReduct, 0.6f);
+
+    const int total = (int) (rate / 4.0);
+    Signal in = testSignal (channels, total, rate);
+    std::uint32_t noise = 99u;
+    for (int i = 0; i < total; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            float& x = in[(size_t) c][(size_t) i];
+            x = i > total / 3 && i < total / 3 + 2000 ? 0.0f : x + 0.05f * ((float) (noise >> 8) / 16777216.0f - 0.5f);
+        }
+    in[0][(size_t) total / 5] = std::numeric_limits<float>::quiet_NaN();
+
+    Fnv fnv;
+    juce::MidiBuffer midi;
+    std::uint32_t sizes = 7u;
+    for (int start = 0, block = 0; start < total; ++block)
+    {
+        sizes = sizes * 1664525u + 1013904223u;
+        const int n = std::min (block % 11 == 5 ? 0 : (int) (sizes >> 22) + 1, total - start); // 0..1024
+        switch (block % 8)
+        {
+            case 1: setParameter (*p, ids::peakReduct, 0.2f + 0.07f * (float) (block % 9)); break;
+            case 3: setParameter (*p, ids::gain, 0.25f + 0.03f * (float) (block % 5)); break;
+            case 5: setParameter (*p, ids::compLimit, block % 16 == 5 ? 1.0f : 0.0f); break;
+            case 7: setParameter (*p, ids::mix, block % 24 == 7 ? 0.5f : block % 24 == 15 ? 0.0f : 1.0f); break;
+            default: break;
+        }
+        setParameter (*p, ids::power, block >= 30 && block < 36 ? 0.0f : 1.0f);
+
+        std::vector<float*> pointers;
+        for (auto& ch : in)
+            pointers.push_back (ch.data() + start);
+        juce::AudioBuffer<float> buffer (pointers.data(), channels, n);
+        p->processBlock (buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                fnv.add (buffer.getSample (c, i));
+        fnv.add (p->needlePosition.load());
+        start += n;
+    }
+    return fnv.h;
+}
+} // namespace
+
+TEST (OriginalMatchRender, OutputBitsMatchTheRecordedRenders)
+{
+    const struct { double rate; int channels; std::uint64_t hash; } cases[] = {
+        { 44100, 2, 0xd671ab7c022a3d3c },  { 44100, 1, 0x08779eec54253a99 },  { 48000, 2, 0xa34c0f984d061a99 },
+        { 48000, 1, 0xf6cef54712768ca7 },  { 88200, 2, 0x7bcb2a33bf8d98c6 },  { 96000, 1, 0x65629a217064f852 },
+        { 176400, 2, 0x37840c393bdb680e }, { 192000, 2, 0xbf744ffe1d5965db }, { 192000, 1, 0x1bfd719e41477d92 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto hash = render (c.rate, c.channels);
+        EXPECT_EQ (hash, c.hash) << c.rate << " Hz, " << c.channels << " channels: 0x" << std::hex << hash;
+    }
+}
