@@ -28,4 +28,20 @@ void model_core (Image memory,
                  std::int32_t control,
                  std::int32_t stereo,
                  std::int32_t frames);
+
+// The instruction-set forms of the model core's loop, chosen at run time: the
+// same operations in the same order, so every form gives the same words.
+enum class ModelCoreForm
+{
+    sse2,
+    avx,   // VEX encoding
+    avx512 // EVEX encoding, thirty-two registers
+};
+
+// The form model_core runs: the best one the processor and the system support,
+// unless a test has picked another.
+ModelCoreForm model_core_form() noexcept;
+// Picks the form for later calls (tests compare them); a form the machine lacks
+// gives the best one below it. Returns the form now in use.
+ModelCoreForm set_model_core_form (ModelCoreForm form) noexcept;
 } // namespace engine

@@ -1,4 +1,6 @@
 #include "ProcessorFixture.h"
+#include "engine/ModelCore.h"
+#include "engine/ResamplerWideLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,18 +76,44 @@ std::uint64_t render (double rate, int channels)
     }
     return fnv.h;
 }
-} // namespace
 
-TEST (OriginalMatchRender, OutputBitsMatchTheRecordedRenders)
+struct Recorded
 {
-    const struct { double rate; int channels; std::uint64_t hash; } cases[] = {
-        { 44100, 2, 0xd671ab7c022a3d3c },  { 44100, 1, 0x08779eec54253a99 },  { 48000, 2, 0xa34c0f984d061a99 },
-        { 48000, 1, 0xf6cef54712768ca7 },  { 88200, 2, 0x7bcb2a33bf8d98c6 },  { 96000, 1, 0x65629a217064f852 },
-        { 176400, 2, 0x37840c393bdb680e }, { 192000, 2, 0xbf744ffe1d5965db }, { 192000, 1, 0x1bfd719e41477d92 },
-    };
-    for (const auto& c : cases)
+    double rate;
+    int channels;
+    std::uint64_t hash;
+};
+
+const Recorded recorded[] = {
+    { 44100, 2, 0xd671ab7c022a3d3c },  { 44100, 1, 0x08779eec54253a99 },  { 48000, 2, 0xa34c0f984d061a99 },
+    { 48000, 1, 0xf6cef54712768ca7 },  { 88200, 2, 0x7bcb2a33bf8d98c6 },  { 96000, 1, 0x65629a217064f852 },
+    { 176400, 2, 0x37840c393bdb680e }, { 192000, 2, 0xbf744ffe1d5965db }, { 192000, 1, 0x1bfd719e41477d92 },
+};
+
+void expectRecordedRenders()
+{
+    for (const auto& c : recorded)
     {
         const auto hash = render (c.rate, c.channels);
         EXPECT_EQ (hash, c.hash) << c.rate << " Hz, " << c.channels << " channels: 0x" << std::hex << hash;
     }
+}
+} // namespace
+
+TEST (OriginalMatchRender, OutputBitsMatchTheRecordedRenders)
+{
+    expectRecordedRenders();
+}
+
+TEST (OriginalMatchRender, MachinesWithoutAvxRenderTheSameBits)
+{
+    // The SSE2 forms of the model core and the resamplers, as a processor
+    // without AVX runs them.
+    const auto modelForm = engine::model_core_form();
+    const bool wide = engine::wideLanes::enabled();
+    engine::set_model_core_form (engine::ModelCoreForm::sse2);
+    engine::wideLanes::setEnabled (false);
+    expectRecordedRenders();
+    engine::set_model_core_form (modelForm);
+    engine::wideLanes::setEnabled (wide);
 }
