@@ -66,6 +66,7 @@ TEST (ModelOutputChain, LeavesTheImageAsTheSeparateStagesDo)
         { "mono", sectionMono, 64, [] (C&) {} },
         { "odd mono", sectionMono, 63, [] (C&) {} },
         { "short odd mono", sectionMono, 1, [] (C&) {} },
+        { "short stereo", sectionStereo, 1, [] (C&) {} },
         { "curve entries among the words", sectionStereo, 64, [] (C& c) { c.i (C::curve + CurveRecord::first_word) = C::words + 100; } },
         { "a state among the words", sectionMono, 64, [] (C& c) { c.sectionState2 = C::words + 20; } },
         { "shared state", sectionStereo, 64, [] (C& c) { c.sectionState2 = C::state1; } },
