@@ -2,14 +2,9 @@
 
 #include "engine/ModelCoreDetector.h"
 
-#include <atomic>
-#include <cfenv>
+#include "engine/CodeForms.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
- #define QX_MODEL_FORMS 1
-#else
- #define QX_MODEL_FORMS 0
-#endif
+#include <cfenv>
 
 // This file is compiled with -frounding-math: every operation below runs with
 // rounding toward zero, so the compiler must neither fold nor move floating-point
@@ -250,76 +245,13 @@ inline void gridCoefficients (Image memory, const float* P, const GridPart& lowe
     bank[97] = P[97];
 }
 
-#define QX_MODEL_ARGUMENTS Image memory, std::int32_t engine, std::int32_t main, std::int32_t side, std::int32_t out, \
-                           std::int32_t control, bool stereo, std::int32_t steps
-
-[[gnu::noinline]] void runModelSse2 (QX_MODEL_ARGUMENTS)
-{
-    modelSteps (memory, engine, main, side, out, control, stereo, steps);
-}
-
-#if QX_MODEL_FORMS
 // The loop is bound by the chain from one frame's gain to the next and holds
-// far more live words than SSE2's sixteen registers: the three-operand VEX
-// encoding saves the register copies, and AVX-512's thirty-two registers most
-// of the spills. Only scalar and four-lane operations are used, and no
-// multiply-add is formed (the file is compiled with -ffp-contract=off).
-[[gnu::noinline, gnu::target ("avx")]] void runModelAvx (QX_MODEL_ARGUMENTS)
-{
-    modelSteps (memory, engine, main, side, out, control, stereo, steps);
-}
-
-[[gnu::noinline, gnu::target ("avx512f,avx512vl,prefer-vector-width=128")]] void runModelAvx512 (QX_MODEL_ARGUMENTS)
-{
-    modelSteps (memory, engine, main, side, out, control, stereo, steps);
-}
-#endif
-#undef QX_MODEL_ARGUMENTS
-
-bool formAvailable (ModelCoreForm form) noexcept
-{
-#if QX_MODEL_FORMS
-    // GCC's checks include the system's saving of the wider register state (XGETBV).
-    __builtin_cpu_init();
-    switch (form)
-    {
-        case ModelCoreForm::sse2: return true;
-        case ModelCoreForm::avx: return __builtin_cpu_supports ("avx");
-        case ModelCoreForm::avx512: return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-    }
-    return false;
-#else
-    return form == ModelCoreForm::sse2;
-#endif
-}
-
-// The requested form, or the best one below it that the machine has.
-ModelCoreForm usableForm (ModelCoreForm wanted) noexcept
-{
-    for (auto form : { ModelCoreForm::avx512, ModelCoreForm::avx, ModelCoreForm::sse2 })
-        if (static_cast<int> (form) <= static_cast<int> (wanted) && formAvailable (form))
-            return form;
-    return ModelCoreForm::sse2;
-}
-
-std::atomic<ModelCoreForm>& currentForm() noexcept
-{
-    static std::atomic<ModelCoreForm> form { usableForm (ModelCoreForm::avx512) };
-    return form;
-}
+// far more live words than SSE2's sixteen registers.
+QX_DEFINE_CODE_FORMS (runModel, modelSteps,
+                      (Image memory, std::int32_t engine, std::int32_t main, std::int32_t side, std::int32_t out,
+                       std::int32_t control, bool stereo, std::int32_t steps),
+                      (memory, engine, main, side, out, control, stereo, steps))
 } // namespace
-
-ModelCoreForm model_core_form() noexcept
-{
-    return currentForm().load (std::memory_order_relaxed);
-}
-
-ModelCoreForm set_model_core_form (ModelCoreForm wanted) noexcept
-{
-    const ModelCoreForm form = usableForm (wanted);
-    currentForm().store (form, std::memory_order_relaxed);
-    return form;
-}
 
 void model_core (Image memory,
                  std::int32_t engine,
@@ -336,15 +268,7 @@ void model_core (Image memory,
 
     const int callerMode = std::fegetround();
     std::fesetround (FE_TOWARDZERO);
-    switch (model_core_form())
-    {
-#if QX_MODEL_FORMS
-        case ModelCoreForm::avx512: runModelAvx512 (memory, engine, main, side, out, control, stereo != 0, steps); break;
-        case ModelCoreForm::avx: runModelAvx (memory, engine, main, side, out, control, stereo != 0, steps); break;
-#endif
-        case ModelCoreForm::sse2:
-        default: runModelSse2 (memory, engine, main, side, out, control, stereo != 0, steps); break;
-    }
+    runModel (memory, engine, main, side, out, control, stereo != 0, steps);
     if (callerMode >= 0)
         std::fesetround (callerMode);
 }

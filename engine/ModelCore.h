@@ -10,6 +10,7 @@ namespace engine
 // stream, the detector chain, the two cells and the gain pair for the next frame.
 // Runs `frames` / 4 steps of four frames (a remainder is left untouched) with
 // rounding toward zero, and restores the caller's rounding mode before returning.
+// The loop runs in the instruction-set form code_form() names (CodeForms.h).
 // Samples that are not finite count as silence, audio outputs that are not finite
 // are written as 0, and a gain or state word that is not finite restarts the
 // model from the state a reset leaves (quiet filters and cells, gains 1.0).
@@ -29,19 +30,4 @@ void model_core (Image memory,
                  std::int32_t stereo,
                  std::int32_t frames);
 
-// The instruction-set forms of the model core's loop, chosen at run time: the
-// same operations in the same order, so every form gives the same words.
-enum class ModelCoreForm
-{
-    sse2,
-    avx,   // VEX encoding
-    avx512 // EVEX encoding, thirty-two registers
-};
-
-// The form model_core runs: the best one the processor and the system support,
-// unless a test has picked another.
-ModelCoreForm model_core_form() noexcept;
-// Picks the form for later calls (tests compare them); a form the machine lacks
-// gives the best one below it. Returns the form now in use.
-ModelCoreForm set_model_core_form (ModelCoreForm form) noexcept;
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/OutputChain.h"
 
+#include "engine/CodeForms.h"
 #include "engine/CurveLookup.h"
 #include "engine/FilterSection.h"
 #include "engine/MeterDetector.h"
@@ -193,7 +194,7 @@ struct SectionPair
 // Frame by frame, both channels at once: the next frame's first section can
 // start while this frame's second one runs. The gains advance after every frame.
 template <typename Meter>
-void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
+[[gnu::always_inline]] inline void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
 {
     SectionPair a (first), b (second);
     const __m128 zero = _mm_setzero_ps();
@@ -212,7 +213,7 @@ void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const Cur
 }
 #else
 template <typename Meter>
-void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
+[[gnu::always_inline]] inline void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
 {
     float gl = gain, gr = gain;
     for (std::int32_t i = 0; i < n; ++i)
@@ -233,7 +234,7 @@ void runStereo (float* y, std::int32_t n, Lanes& first, Lanes& second, const Cur
 // left gain and the second by its right, advancing both after each pair. An
 // odd last word keeps its curve value.
 template <typename Meter>
-void runMono (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
+[[gnu::always_inline]] inline void runMono (float* y, std::int32_t n, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
 {
     SectionLane& a = first.left;
     SectionLane& b = second.left;
@@ -256,7 +257,7 @@ void runMono (float* y, std::int32_t n, Lanes& first, Lanes& second, const Curve
 }
 
 template <typename Meter>
-void runFused (float* y, std::int32_t n, bool stereo, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
+[[gnu::always_inline]] inline void runFused (float* y, std::int32_t n, bool stereo, Lanes& first, Lanes& second, const CurveMap& curve, float gain, Meter& meter) noexcept
 {
     if (stereo)
         runStereo (y, n, first, second, curve, gain, meter);
@@ -265,7 +266,7 @@ void runFused (float* y, std::int32_t n, bool stereo, Lanes& first, Lanes& secon
 }
 
 template <MeterKind Kind>
-void runFusedWithMeter (Image memory, const MeterTail& t, std::int32_t words, float* y, std::int32_t n, bool stereo,
+[[gnu::always_inline]] inline void runFusedWithMeter (Image memory, const MeterTail& t, std::int32_t words, float* y, std::int32_t n, bool stereo,
                         Lanes& first, Lanes& second, const CurveMap& curve, float gain) noexcept
 {
     float* s = floatsAt (memory, t.state);
@@ -275,31 +276,20 @@ void runFusedWithMeter (Image memory, const MeterTail& t, std::int32_t words, fl
     s[0] = frames.section.s0;
     s[1] = frames.section.s1;
 }
-} // namespace
-
-void model_output_chain (Image memory, std::int32_t words, std::int32_t n, std::int32_t section1, std::int32_t state1,
-                         std::int32_t curveRecord, std::int32_t gainIndex, std::int32_t section2, std::int32_t state2,
-                         std::uint32_t flags, const MeterTail* meter)
+// The fused loop: the lanes loaded, every frame through the chain (and the
+// meter), the states stored.
+[[gnu::always_inline]] inline void fusedChain (Image memory, std::int32_t words, std::int32_t n, std::int32_t section1,
+                                               std::int32_t state1, std::int32_t curveRecord, std::int32_t gainIndex,
+                                               std::int32_t section2, std::int32_t state2, std::uint32_t flags,
+                                               const MeterTail* meter)
 {
     const bool stereo = (flags & (sectionStereoPair | sectionStereo)) != 0;
-    const std::int32_t ch = stereo ? 2 : 1;
-    const bool chainFused = n > 0 && fusable (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, stereo);
-    const bool meterFused = meter != nullptr && chainFused
-                            && meterFits (memory, *meter, words, n, section1, state1, curveRecord, gainIndex, section2, state2, stereo);
-    if (meter != nullptr && ! meterFused)
-        runMeterSeparately (memory, *meter, words, n, stereo);
-    if (! chainFused)
-    {
-        runSeparately (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, flags, ch);
-        return;
-    }
-
     Lanes first = loadLanes (memory, section1, state1, flags);
     Lanes second = loadLanes (memory, section2, state2, flags);
     const CurveMap curve = CurveMap::load (memory, curveRecord);
     const float gain = floatAt (memory, gainIndex);
     float* const y = floatsAt (memory, words);
-    if (meterFused)
+    if (meter != nullptr)
     {
         if (MeterLevel::load (memory, meter->engine, words, meter->levels, stereo ? 1 : 0).gainReduction)
             runFusedWithMeter<MeterKind::gainReduction> (memory, *meter, words, y, n, stereo, first, second, curve, gain);
@@ -316,5 +306,31 @@ void model_output_chain (Image memory, std::int32_t words, std::int32_t n, std::
 
     storeLanes (memory, state1, flags, first);
     storeLanes (memory, state2, flags, second);
+}
+
+// The loop keeps both sections' records, the curve and the meter in registers:
+// more than SSE2's sixteen.
+QX_DEFINE_CODE_FORMS (runFusedChain, fusedChain,
+                      (Image memory, std::int32_t words, std::int32_t n, std::int32_t section1, std::int32_t state1,
+                       std::int32_t curveRecord, std::int32_t gainIndex, std::int32_t section2, std::int32_t state2,
+                       std::uint32_t flags, const MeterTail* meter),
+                      (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, flags, meter))
+} // namespace
+
+void model_output_chain (Image memory, std::int32_t words, std::int32_t n, std::int32_t section1, std::int32_t state1,
+                         std::int32_t curveRecord, std::int32_t gainIndex, std::int32_t section2, std::int32_t state2,
+                         std::uint32_t flags, const MeterTail* meter)
+{
+    const bool stereo = (flags & (sectionStereoPair | sectionStereo)) != 0;
+    const std::int32_t ch = stereo ? 2 : 1;
+    const bool chainFused = n > 0 && fusable (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, stereo);
+    const bool meterFused = meter != nullptr && chainFused
+                            && meterFits (memory, *meter, words, n, section1, state1, curveRecord, gainIndex, section2, state2, stereo);
+    if (meter != nullptr && ! meterFused)
+        runMeterSeparately (memory, *meter, words, n, stereo);
+    if (chainFused)
+        runFusedChain (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, flags, meterFused ? meter : nullptr);
+    else
+        runSeparately (memory, words, n, section1, state1, curveRecord, gainIndex, section2, state2, flags, ch);
 }
 } // namespace engine

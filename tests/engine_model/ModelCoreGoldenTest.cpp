@@ -3,6 +3,7 @@
 // fixture whose values are not exact: every operation's order and rounding
 // shows in the result.
 
+#include "engine/CodeForms.h"
 #include "engine/ModelCore.h"
 #include "tests/engine_model/ModelImage.h"
 
@@ -85,13 +86,13 @@ TEST (ModelCoreGolden, MatchesTheReferenceEvaluationWordForWord)
     // machine lacks runs as the best one below it).
     struct BestFormAfterwards
     {
-        ~BestFormAfterwards() { set_model_core_form (ModelCoreForm::avx512); }
+        ~BestFormAfterwards() { set_code_form (CodeForm::avx512); }
     } restore;
-    EXPECT_EQ (set_model_core_form (ModelCoreForm::sse2), ModelCoreForm::sse2);
-    for (const auto form : { ModelCoreForm::sse2, ModelCoreForm::avx, ModelCoreForm::avx512 })
+    EXPECT_EQ (set_code_form (CodeForm::sse2), CodeForm::sse2);
+    for (const auto form : { CodeForm::sse2, CodeForm::avx, CodeForm::avx512 })
     for (const auto& g : cases)
     {
-        const ModelCoreForm used = set_model_core_form (form);
+        const CodeForm used = set_code_form (form);
         EXPECT_LE (static_cast<int> (used), static_cast<int> (form));
         SCOPED_TRACE (testing::Message() << g.name << ", form " << static_cast<int> (used));
         auto m = makeGoldenModel (g);

@@ -1,5 +1,5 @@
 #include "ProcessorFixture.h"
-#include "engine/ModelCore.h"
+#include "engine/CodeForms.h"
 #include "engine/ResamplerWideLanes.h"
 
 #include <gtest/gtest.h>
@@ -109,11 +109,11 @@ TEST (OriginalMatchRender, MachinesWithoutAvxRenderTheSameBits)
 {
     // The SSE2 forms of the model core and the resamplers, as a processor
     // without AVX runs them.
-    const auto modelForm = engine::model_core_form();
+    const auto modelForm = engine::code_form();
     const bool wide = engine::wideLanes::enabled();
-    engine::set_model_core_form (engine::ModelCoreForm::sse2);
+    engine::set_code_form (engine::CodeForm::sse2);
     engine::wideLanes::setEnabled (false);
     expectRecordedRenders();
-    engine::set_model_core_form (modelForm);
+    engine::set_code_form (modelForm);
     engine::wideLanes::setEnabled (wide);
 }
