@@ -1,5 +1,6 @@
 #include "FilterTestImage.h"
 
+#include "engine/CodeForms.h"
 #include "engine/CurveLookup.h"
 #include "engine/FilterSection.h"
 #include "engine/MeterDetector.h"
@@ -46,6 +47,14 @@ struct ChainImage : TestImage
     }
 };
 
+// Every instruction-set form of the fused loop (a form the machine lacks runs
+// as the best one below it); the best form again afterwards.
+struct EveryForm
+{
+    const CodeForm forms[3] = { CodeForm::sse2, CodeForm::avx, CodeForm::avx512 };
+    ~EveryForm() { set_code_form (CodeForm::avx512); }
+};
+
 struct Case
 {
     const char* name;
@@ -73,8 +82,11 @@ TEST (ModelOutputChain, LeavesTheImageAsTheSeparateStagesDo)
         { "first state over the curve scale", sectionStereo, 64, [] (C& c) { c.sectionState1 = C::curve + 2; } },
     };
 
+    EveryForm every;
+    for (const CodeForm form : every.forms)
     for (const Case& k : cases)
     {
+        SCOPED_TRACE (testing::Message() << "form " << static_cast<int> (set_code_form (form)));
         ChainImage chain, separate;
         k.change (chain);
         k.change (separate);
@@ -126,8 +138,11 @@ TEST (ModelOutputChain, WithTheMeterLeavesTheImageAsTheSeparateStagesDo)
         { "meter section among the words", sectionStereo, 64, 2, { engineAt, levels, C::words + 8, meterState } },
     };
 
+    EveryForm every;
+    for (const CodeForm form : every.forms)
     for (const MeterCase& k : cases)
     {
+        SCOPED_TRACE (testing::Message() << "form " << static_cast<int> (set_code_form (form)));
         ChainImage chain, separate;
         for (ChainImage* c : { &chain, &separate })
         {
