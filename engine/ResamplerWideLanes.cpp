@@ -1,5 +1,7 @@
 #include "engine/ResamplerWideLanes.h"
 
+#include "engine/CodeForms.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -108,6 +110,53 @@ template <int F>
         }
     }
 }
+// Sixteen-lane form of dotFrames where AVX-512 runs: the four-tap slices of four
+// frames lie side by side, one frame to each quarter of a register.
+template <int F>
+[[gnu::target ("avx512f")]] inline void dotFramesByFour (const float* h, std::int32_t T, const float* x, float* sums) noexcept
+{
+    constexpr int P = F / 4;
+    __m512 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm512_setzero_ps();
+
+    std::int32_t n = 0;
+    for (; n + 4 <= T; n += 4)
+    {
+        const __m512 hv = _mm512_broadcast_f32x4 (_mm_loadu_ps (h + n));
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+            acc[p] = _mm512_add_ps (acc[p], _mm512_mul_ps (hv, _mm512_loadu_ps (x + 16 * p + n)));
+    }
+
+    for (int p = 0; p < P; ++p)
+    {
+        const float lanes[4] = { laneSum (_mm512_extractf32x4_ps (acc[p], 0)), laneSum (_mm512_extractf32x4_ps (acc[p], 1)),
+                                 laneSum (_mm512_extractf32x4_ps (acc[p], 2)), laneSum (_mm512_extractf32x4_ps (acc[p], 3)) };
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            const int f = 4 * p + quarter;
+            float tail = 0.0f;
+            for (std::int32_t m = n; m < T; ++m)
+                tail = tail + h[m] * x[4 * f + m];
+            sums[f] = lanes[quarter] + tail;
+        }
+    }
+}
+
+// Passes of sixteen frames from frame k on; k ends at the first frame left over.
+[[gnu::target ("avx512f")]] void decimate4xBySixteen (const float* h, std::int32_t T, const float* window, std::int32_t N,
+                                                      float* out, std::int32_t outStride, std::int32_t& k) noexcept
+{
+    float sums[16];
+    for (; k + 16 <= N; k += 16)
+    {
+        dotFramesByFour<16> (h, T, window + 4 * k, sums);
+        for (std::int32_t f = 0; f < 16; ++f)
+            out[(k + f) * outStride] = sums[f] * 0.25f;
+    }
+}
+
 // Frames f and f + 1 of the twofold stereo interpolator share a register: the
 // four coefficient words twice, against (L, R, L, R) of each input frame.
 template <int F>
@@ -253,9 +302,12 @@ template <int F>
 [[gnu::target ("avx")]] void decimate4xChannel (const float* h, std::int32_t T, const float* window, std::int32_t N,
                                                 float* out, std::int32_t outStride) noexcept
 {
-    // Eight frames per pass: four accumulators hide the latency of the additions.
-    float sums[8];
+    // Eight frames per pass: four accumulators hide the latency of the additions
+    // (sixteen frames in four AVX-512 accumulators first, where that runs).
     std::int32_t k = 0;
+    if (code_form() == CodeForm::avx512)
+        decimate4xBySixteen (h, T, window, N, out, outStride, k);
+    float sums[8];
     for (; k + 8 <= N; k += 8)
     {
         dotFrames<8> (h, T, window + 4 * k, sums);
