@@ -157,6 +157,40 @@ template <int F>
     }
 }
 
+// Sixteen-lane form of interpolateFrames where AVX-512 runs: frames 2p and
+// 2p + 1 in the two halves of one register, the tap's eight weights in both.
+template <int P>
+[[gnu::target ("avx512f")]] inline void interpolateFramePairs (const float* x, const float* hc, std::int32_t M, float* out) noexcept
+{
+    __m512 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm512_setzero_ps();
+
+    for (std::int32_t t = 0; t < M; ++t)
+    {
+        const __m512 hv = _mm512_castpd_ps (_mm512_broadcast_f64x4 (_mm256_loadu_pd (reinterpret_cast<const double*> (hc + 8 * t))));
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+        {
+            // (L, R) of frames 2p - t and 2p + 1 - t: the first four times, then the second.
+            const __m512 frames = _mm512_broadcast_f32x4 (_mm_loadu_ps (x + 2 * (2 * p - t)));
+            const __m512 xv = _mm512_castpd_ps (_mm512_permute_pd (_mm512_castps_pd (frames), 0xF0));
+            acc[p] = _mm512_add_ps (acc[p], _mm512_mul_ps (hv, xv));
+        }
+    }
+
+    for (int p = 0; p < P; ++p)
+        _mm512_storeu_ps (out + 16 * p, acc[p]);
+}
+
+// Passes of eight frames from frame k on; k ends at the first frame left over.
+[[gnu::target ("avx512f")]] void interpolate4xByEight (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out,
+                                                       std::int32_t& k) noexcept
+{
+    for (; k + 8 <= N; k += 8)
+        interpolateFramePairs<4> (x + 2 * k, hc, M, out + 8 * k);
+}
+
 // Frames f and f + 1 of the twofold stereo interpolator share a register: the
 // four coefficient words twice, against (L, R, L, R) of each input frame.
 template <int F>
@@ -293,6 +327,8 @@ template <int F>
 [[gnu::target ("avx")]] void interpolate4xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept
 {
     std::int32_t k = 0;
+    if (code_form() == CodeForm::avx512)
+        interpolate4xByEight (x, hc, M, N, out, k);
     for (; k + 4 <= N; k += 4)
         interpolateFrames<4> (x + 2 * k, hc, M, out + 8 * k);
     for (; k < N; ++k)

@@ -58,11 +58,16 @@ protected:
 TEST_F (WideLanes, StereoInterpolatorsGiveTheSameWords)
 {
     const Shape shapes[] = {
-        { 4, 32, 224, 116 }, { 4, 1, 224, 116 }, { 4, 3, 220, 114 }, { 4, 6, 224, 116 },
+        { 4, 32, 224, 116 }, { 4, 1, 224, 116 }, { 4, 3, 220, 114 }, { 4, 6, 224, 116 }, { 4, 13, 224, 116 },
         { 2, 64, 112, 116 }, { 2, 1, 112, 116 }, { 2, 3, 110, 114 }, { 2, 7, 112, 116 }, { 2, 13, 110, 114 },
     };
-    for (const Shape& s : shapes)
-        compare (s, 2 * s.n, 2 * s.u * s.n, [] (ResamplerFixture& fx) { upsample (fx.image(), fx.input, fx.output, fx.config); });
+    // The fourfold interpolator takes eight frames at a time where AVX-512 runs.
+    for (const CodeForm form : { CodeForm::avx, CodeForm::avx512 })
+        for (const Shape& s : shapes)
+        {
+            SCOPED_TRACE (testing::Message() << "form " << static_cast<int> (set_code_form (form)));
+            compare (s, 2 * s.n, 2 * s.u * s.n, [] (ResamplerFixture& fx) { upsample (fx.image(), fx.input, fx.output, fx.config); });
+        }
 }
 
 TEST_F (WideLanes, StereoDecimatorsGiveTheSameWords)
