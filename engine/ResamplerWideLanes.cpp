@@ -269,6 +269,54 @@ template <int F>
     }
 }
 
+// Frames 4q .. 4q + 3 in the quarters of one register: their windows start two
+// words apart, so ten words and a permutation give the four two-tap slices.
+template <int F>
+[[gnu::target ("avx512f")]] inline void dotFramesStereoByFour (const float* h, std::int32_t T, const float* x, float* sums) noexcept
+{
+    constexpr int Q = F / 4;
+    __m512 acc[static_cast<std::size_t> (Q)];
+    for (int q = 0; q < Q; ++q)
+        acc[q] = _mm512_setzero_ps();
+    const __m512i pick = _mm512_setr_epi32 (0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9);
+    constexpr __mmask16 tenWords = 0x03FF;
+
+    std::int32_t n = 0;
+    for (; n + 2 <= T; n += 2)
+    {
+        const __m512 hv = _mm512_broadcast_f32x4 (eachTwice (h + n));
+        #pragma GCC unroll 8
+        for (int q = 0; q < Q; ++q)
+        {
+            const __m512 xv = _mm512_permutexvar_ps (pick, _mm512_maskz_loadu_ps (tenWords, x + 8 * q + 2 * n));
+            acc[q] = _mm512_add_ps (acc[q], _mm512_mul_ps (hv, xv));
+        }
+    }
+
+    for (int q = 0; q < Q; ++q)
+    {
+        const __m128 quarters[4] = { _mm512_extractf32x4_ps (acc[q], 0), _mm512_extractf32x4_ps (acc[q], 1),
+                                     _mm512_extractf32x4_ps (acc[q], 2), _mm512_extractf32x4_ps (acc[q], 3) };
+        for (int j = 0; j < 4; ++j)
+        {
+            const int f = 4 * q + j;
+            foldPairs (quarters[j], h, T, n, x + 2 * f, sums + 2 * f);
+        }
+    }
+}
+
+[[gnu::target ("avx512f")]] void decimate1xStereoBySixteen (const float* h, std::int32_t T, const float* window, std::int32_t N,
+                                                            float* out, std::int32_t& k) noexcept
+{
+    float sums[32];
+    for (; k + 16 <= N; k += 16)
+    {
+        dotFramesStereoByFour<16> (h, T, window + 2 * k, sums);
+        for (std::int32_t w = 0; w < 32; ++w)
+            out[2 * k + w] = sums[w];
+    }
+}
+
 [[gnu::target ("avx")]] inline void dotFrameStereo (const float* h, std::int32_t T, const float* x, float* sums) noexcept
 {
     __m128 acc = _mm_setzero_ps();
@@ -298,6 +346,12 @@ template <int F>
         }
         _mm_storeu_ps (out + 4 * k, acc);
     }
+}
+
+void decimate1xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out, std::int32_t& k) noexcept
+{
+    if (code_form() == CodeForm::avx512)
+        decimate1xStereoBySixteen (h, T, window, N, out, k);
 }
 
 [[gnu::target ("avx")]] void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
@@ -380,5 +434,6 @@ void interpolate4xStereo (const float*, const float*, std::int32_t, std::int32_t
 void interpolate2xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
 void decimate2xStereo (const float*, std::int32_t, const float*, std::int32_t, float*) noexcept {}
 void decimate4xChannel (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t) noexcept {}
+void decimate1xStereo (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t&) noexcept {}
 #endif
 } // namespace engine::wideLanes

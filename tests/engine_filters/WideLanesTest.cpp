@@ -74,10 +74,11 @@ TEST_F (WideLanes, StereoDecimatorsGiveTheSameWords)
 {
     const Shape shapes[] = {
         { 4, 32, 224, 448 }, { 4, 1, 224, 448 }, { 4, 3, 222, 444 }, { 4, 5, 221, 442 }, { 4, 6, 224, 448 }, { 4, 15, 222, 444 },
-        { 4, 27, 223, 446 },
+        { 4, 27, 223, 446 }, { 1, 64, 56, 112 }, { 1, 21, 55, 110 }, { 1, 16, 56, 112 }, { 1, 5, 55, 110 },
         { 2, 64, 112, 224 }, { 2, 5, 111, 222 }, { 2, 2, 112, 224 }, { 2, 13, 111, 222 },
     };
-    // The fourfold decimator takes sixteen frames at a time where AVX-512 runs.
+    // The fourfold decimator and the stereo FIR at the model rate take sixteen
+    // frames at a time where AVX-512 runs.
     for (const CodeForm form : { CodeForm::avx, CodeForm::avx512 })
         for (const Shape& s : shapes)
         {
