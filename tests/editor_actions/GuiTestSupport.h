@@ -74,3 +74,20 @@ inline void dragWindowContent (juce::Component& window, juce::Point<float> from,
     sendMouse (window, from + by, true);
     sendMouse (window, from + by, false);
 }
+
+// Feeds key presses to a desktop window through its peer, as the window system
+// does: each goes to whatever holds the keyboard focus, so typing only lands in
+// a text field that really has it.
+inline void pressKey (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (key);
+    pumpMessages (10);
+}
+
+inline void typeText (juce::Component& window, const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (window, juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+}

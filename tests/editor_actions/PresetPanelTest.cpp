@@ -235,6 +235,75 @@ TEST_F (PresetPanelTest, SaveDialogRefusesEmptyNameAndSavesTheCurrentSettings)
     EXPECT_FLOAT_EQ (valueOf ("gain"), 0.25f);
 }
 
+// A user clicks SAVE or RENAME in the preset window and types straight away:
+// the name field has the focus, its pre-filled text is selected so the typing
+// replaces it, Return confirms and Escape cancels.
+TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
+{
+    PresetWindow window;
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (panel.get(), true);
+    window.setTopLeftPosition (400, 300);
+    window.setVisible (true);
+    window.toFront (true);
+    pumpMessages();
+
+    struct Case
+    {
+        const char* button;
+        const char* typed;
+        int key;
+        const char* nameAfter;        // the current preset name afterwards
+        const char* rowGone;          // a row that must have gone, or nullptr
+    };
+    const Case cases[] = {
+        { "SAVE", "Vocal Bus", juce::KeyPress::returnKey, "Vocal Bus", nullptr },
+        { "SAVE", "Never Saved", juce::KeyPress::escapeKey, "Vocal Bus", nullptr },
+        { "RENAME", "Lead Vocal", juce::KeyPress::returnKey, "Lead Vocal", "My Take" },
+        { "RENAME", "Not Renamed", juce::KeyPress::escapeKey, "Lead Vocal", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " " + c.typed);
+        if (juce::String (c.button) == "RENAME")
+            list().selectRow (rowNamed (juce::String (c.rowGone != nullptr ? "My Take" : "Lead Vocal")));
+        const auto before = processor.getPresetName();
+
+        auto& button = buttonWithText (c.button);
+        const auto centre = window.getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
+        sendMouse (window, centre, true);
+        sendMouse (window, centre, false);
+        pumpMessages();
+
+        auto* dialog = panel->getDialog();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (dialog->isShowing());
+        auto* field = dialog->getTextEditor ("name");
+        // The window manager hands the new window the focus a moment later.
+        for (int wait = 0; wait < 50 && juce::Component::getCurrentlyFocusedComponent() != field; ++wait)
+            pumpMessages (20);
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), field) << "the name field has the focus";
+        EXPECT_EQ (field->getHighlightedText(), before) << "the pre-filled name is selected";
+
+        typeText (*dialog, c.typed);
+        EXPECT_EQ (field->getText(), c.typed) << "typing replaces the pre-filled name";
+        pressKey (*dialog, juce::KeyPress (c.key));
+        pumpMessages();
+
+        EXPECT_FALSE (dialog->isVisible());
+        EXPECT_TRUE (openAlerts().isEmpty());
+        EXPECT_EQ (processor.getPresetName(), c.nameAfter);
+        EXPECT_EQ (rowNamed (c.typed) >= 0, juce::String (c.typed) == c.nameAfter);
+        if (c.rowGone != nullptr)
+        {
+            EXPECT_EQ (rowNamed (c.rowGone), -1);
+        }
+    }
+    window.clearContentComponent();
+}
+
 TEST_F (PresetPanelTest, RenameNeedsASelectedUserRow)
 {
     buttonWithText ("RENAME").triggerClick();
