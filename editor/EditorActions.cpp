@@ -109,8 +109,12 @@ void Editor::togglePresetWindow()
 
     if (presetWindow->isVisible())
     {
+        // Covered by the host's window or minimised, it still counts as visible:
+        // the click then shows it afresh, on top, instead of only hiding it.
+        const bool inFront = isInFrontOnScreen (*presetWindow);
         presetWindow->setVisible (false);
-        return;
+        if (inFront)
+            return;
     }
 
     asPanel (*presetPanel).refresh();
@@ -123,6 +127,8 @@ void Editor::togglePresetWindow()
     presetWindow->setBounds (placePresetWindow (presetWindowAnchor,
                                                 { presetPanel->getWidth(), presetPanel->getHeight() }, userArea));
     presetWindow->setVisible (true);
+    if (presetWindow->isMinimised())
+        presetWindow->setMinimised (false);
     presetWindow->toFront (true);
 }
 

@@ -16,6 +16,16 @@ inline void pumpMessages (int milliseconds = 30)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Lets messages run until the condition holds or about a second has passed:
+// the window manager maps, stacks and focuses windows a moment after the call.
+template <typename Condition>
+bool waitUntil (Condition&& condition)
+{
+    for (int wait = 0; wait < 50 && ! condition(); ++wait)
+        pumpMessages (20);
+    return condition();
+}
+
 // The warning boxes on screen, each as "title: message".
 inline juce::StringArray openAlerts()
 {

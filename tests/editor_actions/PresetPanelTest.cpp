@@ -281,10 +281,8 @@ TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
         ASSERT_NE (dialog, nullptr);
         ASSERT_TRUE (dialog->isShowing());
         auto* field = dialog->getTextEditor ("name");
-        // The window manager hands the new window the focus a moment later.
-        for (int wait = 0; wait < 50 && juce::Component::getCurrentlyFocusedComponent() != field; ++wait)
-            pumpMessages (20);
-        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), field) << "the name field has the focus";
+        ASSERT_TRUE (waitUntil ([field] { return juce::Component::getCurrentlyFocusedComponent() == field; }))
+            << "the name field has the focus";
         EXPECT_EQ (field->getHighlightedText(), before) << "the pre-filled name is selected";
 
         typeText (*dialog, c.typed);
