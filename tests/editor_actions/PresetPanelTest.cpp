@@ -89,6 +89,17 @@ protected:
         pumpMessages();
     }
 
+    // The panel in its borderless window on the desktop, as the editor shows it.
+    void showInWindow (PresetWindow& window)
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (panel.get(), true);
+        window.setTopLeftPosition (400, 300);
+        window.setVisible (true);
+        pumpMessages();
+    }
+
     float valueOf (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
 
     Processor processor;
@@ -241,13 +252,8 @@ TEST_F (PresetPanelTest, SaveDialogRefusesEmptyNameAndSavesTheCurrentSettings)
 TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
 {
     PresetWindow window;
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (panel.get(), true);
-    window.setTopLeftPosition (400, 300);
-    window.setVisible (true);
+    showInWindow (window);
     window.toFront (true);
-    pumpMessages();
 
     struct Case
     {
@@ -366,12 +372,7 @@ TEST_F (PresetPanelTest, LaterOfTwoEqualNamesIsSelected)
 TEST_F (PresetPanelTest, OnlyTheTopStripDragsTheWindow)
 {
     PresetWindow window;
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (panel.get(), true);
-    window.setTopLeftPosition (400, 300);
-    window.setVisible (true);
-    pumpMessages();
+    showInWindow (window);
 
     const auto start = window.getPosition();
     dragWindowContent (window, { 150.0f, 28.0f }, { 30.0f, 20.0f });
