@@ -129,6 +129,9 @@ void Editor::togglePresetWindow()
     presetWindow->setVisible (true);
     if (presetWindow->isMinimised())
         presetWindow->setMinimised (false);
+    // Raised first without activation, which every platform allows; activating
+    // it may be refused while another application holds the foreground.
+    presetWindow->toFront (false);
     presetWindow->toFront (true);
 }
 

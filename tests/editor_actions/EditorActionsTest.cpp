@@ -331,6 +331,7 @@ TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingI
         host.setVisible (true);
         host.toFront (false);
         ASSERT_TRUE (waitUntil ([&] { return foremostAt (centre) == &host; }));
+        pumpMessages (300); // the window system may still be activating it
 
         clickPresetName();
         EXPECT_TRUE (window->isVisible()) << "the click brings it up instead of hiding it";
