@@ -252,10 +252,13 @@ namespace PresetUI
         dialog->addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         // The name field comes first for the keyboard, so it takes the focus
-        // whenever the dialog's window gets it; it then selects its text and
-        // typing replaces the pre-filled name.
+        // whenever the dialog's window gets it. Its pre-filled name is selected
+        // once, now, so that typing replaces it; a focus gain that arrives after
+        // the typing has begun must not select (and so replace) the typed text.
         auto* field = dialog->getTextEditor ("name");
         field->setExplicitFocusOrder (1);
+        field->setSelectAllWhenFocused (false);
+        field->selectAll();
 
         juce::Component::SafePointer<Panel> safeThis (this);
         dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown = dialog.get(), entry, rename] (int result) {

@@ -292,16 +292,17 @@ TEST_F (EditorActionsTest, PresetButtonTogglesTheWindowBesideTheEditor)
 TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingIt)
 {
     showOnDesktop (*editor, { 900, 300 });
-    const auto clickPresetName = [this] {
-        const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
-                                         (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
-        sendMouse (*editor, centre, true);
-        sendMouse (*editor, centre, false);
-        pumpMessages();
-    };
     const auto foremostAt = [] (juce::Point<int> p) {
         auto* c = juce::Desktop::getInstance().findComponentAt (p);
         return c != nullptr ? c->getTopLevelComponent() : nullptr;
+    };
+    const auto clickPresetName = [&] {
+        const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
+                                         (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
+        ASSERT_TRUE (waitUntil ([&] { return foremostAt (editor->localPointToGlobal (centre).roundToInt()) == editor.get(); }));
+        sendMouse (*editor, centre, true);
+        sendMouse (*editor, centre, false);
+        pumpMessages();
     };
 
     clickPresetName();
@@ -329,9 +330,8 @@ TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingI
         SCOPED_TRACE (cover.how);
         host.setBounds (cover.area);
         host.setVisible (true);
-        host.toFront (false);
-        ASSERT_TRUE (waitUntil ([&] { return foremostAt (centre) == &host; }));
-        pumpMessages (300); // the window system may still be activating it
+        host.toFront (true);
+        ASSERT_TRUE (waitUntil ([&] { return host.isActiveWindow() && foremostAt (centre) == &host; }));
 
         clickPresetName();
         EXPECT_TRUE (window->isVisible()) << "the click brings it up instead of hiding it";

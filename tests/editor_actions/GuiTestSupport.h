@@ -16,12 +16,12 @@ inline void pumpMessages (int milliseconds = 30)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Lets messages run until the condition holds or about a second has passed:
+// Lets messages run until the condition holds or about two seconds have passed:
 // the window manager maps, stacks and focuses windows a moment after the call.
 template <typename Condition>
 bool waitUntil (Condition&& condition)
 {
-    for (int wait = 0; wait < 50 && ! condition(); ++wait)
+    for (int wait = 0; wait < 100 && ! condition(); ++wait)
         pumpMessages (20);
     return condition();
 }

@@ -291,8 +291,14 @@ TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
             << "the name field has the focus";
         EXPECT_EQ (field->getHighlightedText(), before) << "the pre-filled name is selected";
 
-        typeText (*dialog, c.typed);
-        EXPECT_EQ (field->getText(), c.typed) << "typing replaces the pre-filled name";
+        // Half way the window loses and regains the focus (the window manager
+        // activating it late, or the user switching away and back).
+        const juce::String typed (c.typed);
+        typeText (*dialog, typed.substring (0, typed.length() / 2));
+        dialog->getPeer()->handleFocusLoss();
+        dialog->getPeer()->handleFocusGain();
+        typeText (*dialog, typed.substring (typed.length() / 2));
+        EXPECT_EQ (field->getText(), typed) << "typing replaces the pre-filled name and nothing else";
         pressKey (*dialog, juce::KeyPress (c.key));
         pumpMessages();
 
