@@ -9,6 +9,7 @@
 #include "presets/PresetWindow.h"
 #include "presets/SettingsFolders.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
 
 const char* const videoTutorialUrl = "https://www.youtube.com/results?search_query=optical+leveling+compressor+tutorial";
 
@@ -62,7 +63,7 @@ juce::File Editor::getUiSettingsFile()
 
 int Editor::loadSavedEditorWidth()
 {
-    const auto xml = juce::parseXML (getUiSettingsFile());
+    const auto xml = XmlInput::parseFile (getUiSettingsFile());
     // The root's name is not checked: any element carrying "width" will do.
     const int width = xml != nullptr ? xml->getIntAttribute ("width", logicalWidth) : logicalWidth;
     return juce::jlimit (minimumWidth, maximumWidth, width);
@@ -109,8 +110,12 @@ void Editor::togglePresetWindow()
 
     if (presetWindow->isVisible())
     {
+        // Covered by the host's window or minimised, it still counts as visible:
+        // the click then shows it afresh, on top, instead of only hiding it.
+        const bool inFront = isInFrontOnScreen (*presetWindow);
         presetWindow->setVisible (false);
-        return;
+        if (inFront)
+            return;
     }
 
     asPanel (*presetPanel).refresh();
@@ -123,6 +128,11 @@ void Editor::togglePresetWindow()
     presetWindow->setBounds (placePresetWindow (presetWindowAnchor,
                                                 { presetPanel->getWidth(), presetPanel->getHeight() }, userArea));
     presetWindow->setVisible (true);
+    if (presetWindow->isMinimised())
+        presetWindow->setMinimised (false);
+    // Raised first without activation, which every platform allows; activating
+    // it may be refused while another application holds the foreground.
+    presetWindow->toFront (false);
     presetWindow->toFront (true);
 }
 

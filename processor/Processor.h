@@ -4,6 +4,7 @@
 #include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
 #include "processor/SafeParameterValue.h"
+#include "processor/Vst3HostEcho.h"
 #include "processor/ZeroLatencyModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,8 @@
 // through the analytic model), latency-aligned mix and bypass, and the meter
 // values the editor polls.
 class Processor : public juce::AudioProcessor,
-                  public juce::AudioProcessorValueTreeState::Listener
+                  public juce::AudioProcessorValueTreeState::Listener,
+                  public juce::VST3ClientExtensions
 {
 public:
     Processor();
@@ -46,6 +48,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void setIComponentHandler (Steinberg::FUnknown* handler) override { hostEcho.setHandler (handler); }
 
     // The current preset name: the state's "presetName", else the current
     // factory program's name. Setting it tells the host non-parameter state changed.
@@ -85,6 +88,7 @@ private:
     double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
+    Vst3HostEcho hostEcho;
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     BypassCrossfade bypassFade;

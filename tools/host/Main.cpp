@@ -35,6 +35,14 @@ Usage:
       Restores a saved state chunk, applies parameters, saves the chunk, and
       prints every parameter's value and text as JSON, in that order.
 
+  qx5t-host steps <bundle> [--set <id>=<value> | --load <chunk> | --save <chunk> |
+                  --program <n> | --program-elsewhere <n> | --process]...
+      Runs the steps in the order given on one prepared instance, letting
+      messages travel after each (--program-elsewhere changes the program from
+      a thread other than the host's message thread; --process runs one block
+      of silence), then prints the host's own view of every parameter (value,
+      text) and the current program as JSON.
+
   qx5t-host demo <bundle> <outdir> [--rate <Hz>] [--block <samples>]
       Renders the built-in demo signal through both processing modes, writes
       demo-input.wav, demo-original-match.wav and demo-zero-latency.wav into
@@ -129,6 +137,8 @@ int main (int argc, char* argv[])
         return runDemo (bundle, args);
     if (command == "editor")
         return runEditor (bundle, args);
+    if (command == "steps")
+        return runSteps (bundle, args);
     std::cerr << "qx5t-host: unknown command '" << command << "'\n";
     return usage (2);
 }
