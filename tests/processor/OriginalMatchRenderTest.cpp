@@ -12,7 +12,8 @@
 // hashes of renders recorded from an earlier build: any change to what the
 // engine, the frame queue or the mixing produces, however small, shows here.
 // Host blocks of uneven sizes (and empty ones), knob moves, "Limit", power off
-// and on, mix ramps, silence and a NaN all pass through.
+// and on, mix ramps, silence and a NaN all pass through. A new table block
+// changes the renders too: record them again with an engine known to be right.
 namespace
 {
 using namespace qxtest;
