@@ -1,5 +1,7 @@
 #include "processor/ZeroLatencyModel.h"
 
+#include "processor/ModelMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,79 +55,162 @@ void ZeroLatencyModel::setTargets (float peakReduct, float gainKnob, float compL
     }
 }
 
-double ZeroLatencyModel::staticReduction (double h) const noexcept
+namespace
 {
-    const double* table = limit ? limitCurveTable : compCurveTable;
-
-    int j = (int) (std::upper_bound (peakAxis, peakAxis + curveRows, peakSmoothed) - peakAxis) - 1;
-    j = std::clamp (j, 0, curveRows - 2);
-    const double fr = std::clamp ((peakSmoothed - peakAxis[j]) / (peakAxis[j + 1] - peakAxis[j]), 0.0, 1.0);
-
-    const double hc = std::clamp (h, 0.0, 20.0);
-    const int k = std::min ((int) hc, 19);
-    const double fc = hc - k;
-
-    const double* lower = table + j * curveColumns;
-    const double* upper = lower + curveColumns;
-    return ((1.0 - fc) * lower[k] + fc * lower[k + 1]) * (1.0 - fr)
-         + ((1.0 - fc) * upper[k] + fc * upper[k + 1]) * fr;
+// A sample that is not finite counts as silence: kept, it would stay in the
+// detector and DC-blocker states and mute the channel for good.
+inline double sanitised (float x) noexcept
+{
+    return std::isfinite (x) ? (double) x : 0.0;
 }
 
-void ZeroLatencyModel::processFrame (float* frame, int n)
+// The two rows of a reduction surface around a peak_reduct value, and the
+// weight of the upper one.
+struct SurfaceRows
 {
-    peakSmoothed = (peakSmoothed - peakTarget) * smoothingCoeff + peakTarget;
-    gainSmoothed = (gainSmoothed - gainTarget) * smoothingCoeff + gainTarget;
-    powerSmoothed = (powerSmoothed - powerTarget) * smoothingCoeff + powerTarget;
-    if (std::abs (powerSmoothed - powerTarget) < 1e-9)
-        powerSmoothed = powerTarget;
+    const double* lower;
+    const double* upper;
+    double weight;
+};
 
-    double x[2] = { 0.0, 0.0 };
-    double d = 0.0;
-    for (int c = 0; c < n; ++c)
+SurfaceRows surfaceRows (const double* table, double peak) noexcept
+{
+    constexpr int rows = ZeroLatencyModel::curveRows;
+    int j = (int) (std::upper_bound (peakAxis, peakAxis + rows, peak) - peakAxis) - 1;
+    j = std::clamp (j, 0, rows - 2);
+    const double fr = std::clamp ((peak - peakAxis[j]) / (peakAxis[j + 1] - peakAxis[j]), 0.0, 1.0);
+    const double* lower = table + j * ZeroLatencyModel::curveColumns;
+    return { lower, lower + ZeroLatencyModel::curveColumns, fr };
+}
+
+// Static reduction in dB at column position h (bilinear between the rows).
+inline double surfaceAt (const SurfaceRows& r, double h) noexcept
+{
+    const double hc = std::min (std::max (h, 0.0), 20.0);
+    const int k = std::min ((int) hc, 19);
+    const double fc = hc - k;
+    return ((1.0 - fc) * r.lower[k] + fc * r.lower[k + 1]) * (1.0 - r.weight)
+         + ((1.0 - fc) * r.upper[k] + fc * r.upper[k + 1]) * r.weight;
+}
+} // namespace
+
+void ZeroLatencyModel::processFrame (float* frame, int n) noexcept
+{
+    float* channels[2] = { frame, n > 1 ? frame + 1 : frame };
+    processBlock (channels, n, 1);
+}
+
+void ZeroLatencyModel::processBlock (float* const* channels, int n, int numFrames) noexcept
+{
+    for (int start = 0; start < numFrames; start += chunkFrames)
     {
-        // A sample that is not finite counts as silence: kept, it would stay in
-        // the detector and DC-blocker states and mute the channel for good.
-        x[c] = std::isfinite (frame[c]) ? (double) frame[c] : 0.0;
-        detectorState[c] = (detectorState[c] - x[c]) * detectorCoeff + x[c];
-        const double v = (x[c] + 0.5 * detectorState[c]) * (x[c] + 0.5 * detectorState[c]);
-        d = std::max (d, v);
+        float* chunk[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
+        processChunk (chunk, n, std::min (chunkFrames, numFrames - start));
     }
+}
 
-    envelope = (envelope - d) * envelopeCoeff + d;
-    const double level = 10.0 * std::log10 (std::max (2.0 * envelope, 1e-16));
-    const double target = staticReduction ((level + 54.0) / 3.0);
+void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcept
+{
+    constexpr double columnsPerNeper = 1.4476482730108394255;    // 10 / (3 ln 10): a column is 3 dB
+    constexpr double nepersPerDb = 0.1151292546497022842;        // ln 10 / 20
 
-    fastStage = (fastStage - target) * (target > fastStage ? fastAttackCoeff : fastReleaseCoeff) + target;
-    slowStage = (slowStage - target) * (target > slowStage ? slowAttackCoeff : slowReleaseCoeff) + target;
-
-    const double z = (1.0 - std::exp (-target / 4.0)) * 0.2 + 0.736735;
-    gainReductionDb = (1.0 - z) * slowStage + z * fastStage;
-    const double G = std::pow (10.0, -gainReductionDb / 20.0) * gainSmoothed;
-
-    double p = 0.0;
-    for (int c = 0; c < n; ++c)
+    // Frame by frame, in passes that each keep one kind of work in line:
+    // smoothing, detector and envelope; the static reduction and its weight;
+    // the two stages; the gain they give. While peak_reduct has settled the
+    // surface rows stay the same for the whole chunk.
+    double level[chunkFrames], peakS[chunkFrames], gain[chunkFrames], power[chunkFrames];
+    double env = envelope;
+    double peakValue = peakSmoothed, gainValue = gainSmoothed, powerValue = powerSmoothed;
+    const bool peakSettled = peakSmoothed == peakTarget;
+    for (int i = 0; i < count; ++i)
     {
-        dcState[c] = dcState[c] * dcBlockerCoeff + (x[c] - dcPreviousInput[c]);
-        dcPreviousInput[c] = x[c];
-        const double y = dcState[c] * G;
+        peakValue = (peakValue - peakTarget) * smoothingCoeff + peakTarget;
+        gainValue = (gainValue - gainTarget) * smoothingCoeff + gainTarget;
+        powerValue = (powerValue - powerTarget) * smoothingCoeff + powerTarget;
+        if (std::abs (powerValue - powerTarget) < 1e-9)
+            powerValue = powerTarget;
+        peakS[i] = peakValue;
+        gain[i] = gainValue;
+        power[i] = powerValue;
 
-        double t = 0.0;    // a NaN y leaves t at 0 and the sample is written as 0 below
-        if (! std::isnan (y))
+        // The channels are linked by the maximum.
+        double d = 0.0;
+        for (int c = 0; c < n; ++c)
         {
-            const double s = std::min (std::abs (y) * 256.0, 4096.0);
-            const int i = std::min ((int) s, 4095);
-            t = std::copysign (saturationTable[i] + (saturationTable[i + 1] - saturationTable[i]) * (s - i), y);
+            const double x = sanitised (ch[c][i]);
+            detectorState[c] = (detectorState[c] - x) * detectorCoeff + x;
+            const double v = (x + 0.5 * detectorState[c]) * (x + 0.5 * detectorState[c]);
+            d = std::max (d, v);
         }
+        env = (env - d) * envelopeCoeff + d;
+        level[i] = std::max (2.0 * env, 1e-16);
+    }
+    envelope = env;
+    peakSmoothed = peakValue;
+    gainSmoothed = gainValue;
+    powerSmoothed = powerValue;
 
-        double out = x[c];
-        if (powerSmoothed != 0.0)
-            out = std::isnan (y) ? std::numeric_limits<double>::quiet_NaN() : x[c] + (t - x[c]) * powerSmoothed;
-
-        frame[c] = std::isfinite (out) ? (float) out : 0.0f;
-        // The peak follows what was written, so a non-finite sample cannot
-        // poison the meter.
-        p = std::max (p, std::abs ((double) frame[c]));
+    const double* table = limit ? limitCurveTable : compCurveTable;
+    const SurfaceRows settledRows = surfaceRows (table, peakTarget);
+    double target[chunkFrames], weight[chunkFrames];
+    for (int i = 0; i < count; ++i)
+    {
+        // Column position: the level in dB, 10 log10 (level), from -54 dB in steps of 3 dB.
+        const double h = modelmath::log (level[i]) * columnsPerNeper + 18.0;
+        target[i] = surfaceAt (peakSettled ? settledRows : surfaceRows (table, peakS[i]), h);
+        weight[i] = (1.0 - modelmath::exp (-target[i] / 4.0)) * 0.2 + 0.736735;
     }
 
-    outputPeak = (outputPeak - p) * peakCoeff + p;
+    double reductions[chunkFrames];
+    double fast = fastStage, slow = slowStage, reduction = gainReductionDb;
+    for (int i = 0; i < count; ++i)
+    {
+        const double t = target[i];
+        fast = (fast - t) * (t > fast ? fastAttackCoeff : fastReleaseCoeff) + t;
+        slow = (slow - t) * (t > slow ? slowAttackCoeff : slowReleaseCoeff) + t;
+        reduction = (1.0 - weight[i]) * slow + weight[i] * fast;
+        reductions[i] = reduction;
+    }
+    fastStage = fast;
+    slowStage = slow;
+    gainReductionDb = reduction;
+
+    for (int i = 0; i < count; ++i)
+        gain[i] *= modelmath::exp (-reductions[i] * nepersPerDb);
+
+    // Second pass, channel by channel: DC blocker, gain, saturation and the
+    // power crossfade; then the output peak follower.
+    double peak[chunkFrames] {};
+    for (int c = 0; c < n; ++c)
+    {
+        double state = dcState[c], previous = dcPreviousInput[c];
+        float* samples = ch[c];
+        for (int i = 0; i < count; ++i)
+        {
+            const double x = sanitised (samples[i]);
+            state = state * dcBlockerCoeff + (x - previous);
+            previous = x;
+            const double y = state * gain[i];
+
+            // NaN-safe: a NaN y reads the last entry and is put back below, so
+            // that the sample is written as 0.
+            const double s = std::min (4096.0, std::abs (y) * 256.0);
+            const int k = std::min ((int) s, 4095);
+            double t = std::copysign (saturationTable[k] + (saturationTable[k + 1] - saturationTable[k]) * (s - k), y);
+            t = std::isnan (y) ? y : t;
+
+            const double out = power[i] != 0.0 ? x + (t - x) * power[i] : x;
+            samples[i] = std::isfinite (out) ? (float) out : 0.0f;
+            // The peak follows what was written, so a non-finite sample cannot
+            // poison the meter.
+            peak[i] = std::max (peak[i], std::abs ((double) samples[i]));
+        }
+        dcState[c] = state;
+        dcPreviousInput[c] = previous;
+    }
+
+    double follower = outputPeak;
+    for (int i = 0; i < count; ++i)
+        follower = (follower - peak[i]) * peakCoeff + peak[i];
+    outputPeak = follower;
 }
