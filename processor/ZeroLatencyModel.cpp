@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void ZeroLatencyModel::prepare (double fs)
@@ -64,6 +65,18 @@ inline double sanitised (float x) noexcept
     return std::isfinite (x) ? (double) x : 0.0;
 }
 
+inline modelmath::Pair load (const double* p) noexcept
+{
+    modelmath::Pair v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store (double* p, modelmath::Pair v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
 // The two rows of a reduction surface around a peak_reduct value, and the
 // weight of the upper one.
 struct SurfaceRows
@@ -105,11 +118,18 @@ void ZeroLatencyModel::processBlock (float* const* channels, int n, int numFrame
     for (int start = 0; start < numFrames; start += chunkFrames)
     {
         float* chunk[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
-        processChunk (chunk, n, std::min (chunkFrames, numFrames - start));
+        const int count = std::min (chunkFrames, numFrames - start);
+        if (n >= 2)
+            processChunk<2> (chunk, count);
+        else if (n == 1)
+            processChunk<1> (chunk, count);
+        else
+            processChunk<0> (chunk, count);
     }
 }
 
-void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcept
+template <int n>
+void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
 {
     constexpr double columnsPerNeper = 1.4476482730108394255;    // 10 / (3 ln 10): a column is 3 dB
     constexpr double nepersPerDb = 0.1151292546497022842;        // ln 10 / 20
@@ -119,7 +139,7 @@ void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcep
     // the two stages; the gain they give. While peak_reduct has settled the
     // surface rows stay the same for the whole chunk.
     double level[chunkFrames], peakS[chunkFrames], gain[chunkFrames], power[chunkFrames];
-    double env = envelope;
+    double env = envelope, detector[2] = { detectorState[0], detectorState[1] };
     double peakValue = peakSmoothed, gainValue = gainSmoothed, powerValue = powerSmoothed;
     const bool peakSettled = peakSmoothed == peakTarget;
     for (int i = 0; i < count; ++i)
@@ -138,28 +158,46 @@ void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcep
         for (int c = 0; c < n; ++c)
         {
             const double x = sanitised (ch[c][i]);
-            detectorState[c] = (detectorState[c] - x) * detectorCoeff + x;
-            const double v = (x + 0.5 * detectorState[c]) * (x + 0.5 * detectorState[c]);
+            detector[c] = (detector[c] - x) * detectorCoeff + x;
+            const double v = (x + 0.5 * detector[c]) * (x + 0.5 * detector[c]);
             d = std::max (d, v);
         }
         env = (env - d) * envelopeCoeff + d;
         level[i] = std::max (2.0 * env, 1e-16);
     }
     envelope = env;
+    detectorState[0] = detector[0];
+    detectorState[1] = detector[1];
     peakSmoothed = peakValue;
     gainSmoothed = gainValue;
     powerSmoothed = powerValue;
+
+    // The transcendental steps run on pairs of frames; an odd chunk gets a
+    // harmless last entry to make up its last pair.
+    const int pairs = (count + 1) / 2;
+    const bool odd = count % 2 != 0;
+    if (odd)
+    {
+        level[count] = 1.0;
+        gain[count] = 0.0;
+    }
+
+    double column[chunkFrames];
+    for (int i = 0; i < pairs; ++i)
+    {
+        // The level in dB, 10 log10 (level), as a column position: from -54 dB in steps of 3 dB.
+        store (column + 2 * i, modelmath::log (load (level + 2 * i)) * columnsPerNeper + 18.0);
+    }
 
     const double* table = limit ? limitCurveTable : compCurveTable;
     const SurfaceRows settledRows = surfaceRows (table, peakTarget);
     double target[chunkFrames], weight[chunkFrames];
     for (int i = 0; i < count; ++i)
-    {
-        // Column position: the level in dB, 10 log10 (level), from -54 dB in steps of 3 dB.
-        const double h = modelmath::log (level[i]) * columnsPerNeper + 18.0;
-        target[i] = surfaceAt (peakSettled ? settledRows : surfaceRows (table, peakS[i]), h);
-        weight[i] = (1.0 - modelmath::exp (-target[i] / 4.0)) * 0.2 + 0.736735;
-    }
+        target[i] = surfaceAt (peakSettled ? settledRows : surfaceRows (table, peakS[i]), column[i]);
+    if (odd)
+        target[count] = 0.0;
+    for (int i = 0; i < pairs; ++i)
+        store (weight + 2 * i, (1.0 - modelmath::exp (-load (target + 2 * i) / 4.0)) * 0.2 + 0.736735);
 
     double reductions[chunkFrames];
     double fast = fastStage, slow = slowStage, reduction = gainReductionDb;
@@ -175,22 +213,24 @@ void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcep
     slowStage = slow;
     gainReductionDb = reduction;
 
-    for (int i = 0; i < count; ++i)
-        gain[i] *= modelmath::exp (-reductions[i] * nepersPerDb);
+    if (odd)
+        reductions[count] = 0.0;
+    for (int i = 0; i < pairs; ++i)
+        store (gain + 2 * i, load (gain + 2 * i) * modelmath::exp (-load (reductions + 2 * i) * nepersPerDb));
 
-    // Second pass, channel by channel: DC blocker, gain, saturation and the
-    // power crossfade; then the output peak follower.
-    double peak[chunkFrames] {};
-    for (int c = 0; c < n; ++c)
+    // DC blocker, gain, saturation and the power crossfade, the channels side
+    // by side; the output peak follower.
+    double state[2] = { dcState[0], dcState[1] }, previous[2] = { dcPreviousInput[0], dcPreviousInput[1] };
+    double follower = outputPeak;
+    for (int i = 0; i < count; ++i)
     {
-        double state = dcState[c], previous = dcPreviousInput[c];
-        float* samples = ch[c];
-        for (int i = 0; i < count; ++i)
+        double p = 0.0;
+        for (int c = 0; c < n; ++c)
         {
-            const double x = sanitised (samples[i]);
-            state = state * dcBlockerCoeff + (x - previous);
-            previous = x;
-            const double y = state * gain[i];
+            const double x = sanitised (ch[c][i]);
+            state[c] = state[c] * dcBlockerCoeff + (x - previous[c]);
+            previous[c] = x;
+            const double y = state[c] * gain[i];
 
             // NaN-safe: a NaN y reads the last entry and is put back below, so
             // that the sample is written as 0.
@@ -200,17 +240,17 @@ void ZeroLatencyModel::processChunk (float* const* ch, int n, int count) noexcep
             t = std::isnan (y) ? y : t;
 
             const double out = power[i] != 0.0 ? x + (t - x) * power[i] : x;
-            samples[i] = std::isfinite (out) ? (float) out : 0.0f;
+            ch[c][i] = std::isfinite (out) ? (float) out : 0.0f;
             // The peak follows what was written, so a non-finite sample cannot
             // poison the meter.
-            peak[i] = std::max (peak[i], std::abs ((double) samples[i]));
+            p = std::max (p, std::abs ((double) ch[c][i]));
         }
-        dcState[c] = state;
-        dcPreviousInput[c] = previous;
+        follower = (follower - p) * peakCoeff + p;
     }
-
-    double follower = outputPeak;
-    for (int i = 0; i < count; ++i)
-        follower = (follower - peak[i]) * peakCoeff + peak[i];
+    for (int c = 0; c < n; ++c)
+    {
+        dcState[c] = state[c];
+        dcPreviousInput[c] = previous[c];
+    }
     outputPeak = follower;
 }

@@ -39,7 +39,8 @@ public:
 
 private:
     static constexpr int chunkFrames = 64;
-    void processChunk (float* const* channels, int numChannels, int numFrames) noexcept;
+    template <int numChannels>
+    void processChunk (float* const* channels, int numFrames) noexcept;
 };
 
 // Linear output gain per gain-knob percent (entry i at knob value i/100).
