@@ -218,31 +218,46 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
     for (int i = 0; i < pairs; ++i)
         store (gain + 2 * i, load (gain + 2 * i) * modelmath::exp (-load (reductions + 2 * i) * nepersPerDb));
 
-    // DC blocker, gain, saturation and the power crossfade, the channels side
-    // by side; the output peak follower.
-    double state[2] = { dcState[0], dcState[1] }, previous[2] = { dcPreviousInput[0], dcPreviousInput[1] };
+    // DC blocker, gain, saturation and the power crossfade, the channels as
+    // the two lanes of a pair (a missing channel's lane runs on silence); the
+    // output peak follower.
+    using modelmath::Pair;
+    using modelmath::PairBits;
+    constexpr std::uint64_t signBit = 0x8000000000000000ull;
+    Pair state { dcState[0], dcState[1] }, previous { dcPreviousInput[0], dcPreviousInput[1] };
     double follower = outputPeak;
     for (int i = 0; i < count; ++i)
     {
+        Pair x { 0.0, 0.0 };
+        for (int c = 0; c < n; ++c)
+            x[c] = (double) ch[c][i];
+        x = x - x == 0.0 ? x : 0.0;    // not finite: silence (see sanitised)
+
+        state = state * dcBlockerCoeff + (x - previous);
+        previous = x;
+        const Pair y = state * gain[i];
+
+        // NaN-safe: a NaN y reads the last entry and is put back below, so
+        // that the sample is written as 0.
+        const Pair magnitude = (Pair) ((PairBits) y & ~signBit) * 256.0;
+        const Pair s = magnitude < 4096.0 ? magnitude : 4096.0;
+        Pair curve;
+        for (int c = 0; c < 2; ++c)
+        {
+            const int k = std::min ((int) s[c], 4095);
+            curve[c] = saturationTable[k] + (saturationTable[k + 1] - saturationTable[k]) * (s[c] - k);
+        }
+        Pair t = (Pair) ((PairBits) curve | ((PairBits) y & signBit));    // the sign of y
+        t = y != y ? y : t;
+
+        Pair out = power[i] != 0.0 ? x + (t - x) * power[i] : x;
+        out = out - out == 0.0 ? out : 0.0;    // not finite: written as 0
+        // The peak follows what was written, so a non-finite sample cannot
+        // poison the meter.
         double p = 0.0;
         for (int c = 0; c < n; ++c)
         {
-            const double x = sanitised (ch[c][i]);
-            state[c] = state[c] * dcBlockerCoeff + (x - previous[c]);
-            previous[c] = x;
-            const double y = state[c] * gain[i];
-
-            // NaN-safe: a NaN y reads the last entry and is put back below, so
-            // that the sample is written as 0.
-            const double s = std::min (4096.0, std::abs (y) * 256.0);
-            const int k = std::min ((int) s, 4095);
-            double t = std::copysign (saturationTable[k] + (saturationTable[k + 1] - saturationTable[k]) * (s - k), y);
-            t = std::isnan (y) ? y : t;
-
-            const double out = power[i] != 0.0 ? x + (t - x) * power[i] : x;
-            ch[c][i] = std::isfinite (out) ? (float) out : 0.0f;
-            // The peak follows what was written, so a non-finite sample cannot
-            // poison the meter.
+            ch[c][i] = (float) out[c];
             p = std::max (p, std::abs ((double) ch[c][i]));
         }
         follower = (follower - p) * peakCoeff + p;
