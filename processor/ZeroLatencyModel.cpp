@@ -139,20 +139,35 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
     // the two stages; the gain they give. While peak_reduct has settled the
     // surface rows stay the same for the whole chunk.
     double level[chunkFrames], peakS[chunkFrames], gain[chunkFrames], power[chunkFrames];
-    double env = envelope, detector[2] = { detectorState[0], detectorState[1] };
-    double peakValue = peakSmoothed, gainValue = gainSmoothed, powerValue = powerSmoothed;
     const bool peakSettled = peakSmoothed == peakTarget;
+    if (peakSettled && gainSmoothed == gainTarget && powerSmoothed == powerTarget)
+    {
+        // Every smoothed value sits on its target, where its step leaves it.
+        std::fill (gain, gain + count, gainTarget);
+        std::fill (power, power + count, powerTarget);
+    }
+    else
+    {
+        double peakValue = peakSmoothed, gainValue = gainSmoothed, powerValue = powerSmoothed;
+        for (int i = 0; i < count; ++i)
+        {
+            peakValue = (peakValue - peakTarget) * smoothingCoeff + peakTarget;
+            gainValue = (gainValue - gainTarget) * smoothingCoeff + gainTarget;
+            powerValue = (powerValue - powerTarget) * smoothingCoeff + powerTarget;
+            if (std::abs (powerValue - powerTarget) < 1e-9)
+                powerValue = powerTarget;
+            peakS[i] = peakValue;
+            gain[i] = gainValue;
+            power[i] = powerValue;
+        }
+        peakSmoothed = peakValue;
+        gainSmoothed = gainValue;
+        powerSmoothed = powerValue;
+    }
+
+    double env = envelope, detector[2] = { detectorState[0], detectorState[1] };
     for (int i = 0; i < count; ++i)
     {
-        peakValue = (peakValue - peakTarget) * smoothingCoeff + peakTarget;
-        gainValue = (gainValue - gainTarget) * smoothingCoeff + gainTarget;
-        powerValue = (powerValue - powerTarget) * smoothingCoeff + powerTarget;
-        if (std::abs (powerValue - powerTarget) < 1e-9)
-            powerValue = powerTarget;
-        peakS[i] = peakValue;
-        gain[i] = gainValue;
-        power[i] = powerValue;
-
         // The channels are linked by the maximum.
         double d = 0.0;
         for (int c = 0; c < n; ++c)
@@ -168,9 +183,6 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
     envelope = env;
     detectorState[0] = detector[0];
     detectorState[1] = detector[1];
-    peakSmoothed = peakValue;
-    gainSmoothed = gainValue;
-    powerSmoothed = powerValue;
 
     // The transcendental steps run on pairs of frames; an odd chunk gets a
     // harmless last entry to make up its last pair.
