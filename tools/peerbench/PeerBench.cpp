@@ -4,6 +4,8 @@
 // QX-5T's ratio to each peer. See usage() and the README.
 #include "Contenders.h"
 
+#include "tools/bench/BenchSignal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,18 +66,6 @@ bool parse (int argc, char** argv, Options& o)
         o.layouts = { 2, 1 };
     return o.rounds > 0 && o.seconds > 0.0
         && std::all_of (o.rates.begin(), o.rates.end(), [] (double r) { return r >= 8000.0 && r <= 384000.0; });
-}
-
-// The signal of qx5t-bench: a 440 Hz sine at half scale with a little noise.
-juce::AudioBuffer<float> makeSignal (int channels, int samples, double rate)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-    juce::Random random (42);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (c, i, (float) (0.5 * std::sin (6.283185307179586 * 440.0 * i / rate)
-                                            + 0.1 * (random.nextFloat() - 0.5f)));
-    return audio;
 }
 
 struct Entry
@@ -147,7 +137,7 @@ Run measure (const Options& o, juce::AudioPluginFormatManager& formats, const st
 {
     Run run { rate, channels, {} };
     const int samples = (int) (rate * o.seconds);
-    const auto source = makeSignal (channels, samples, rate);
+    const auto source = makeBenchSignal (channels, samples, rate);
 
     for (const auto& c : contenders)
     {
