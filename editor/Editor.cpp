@@ -118,8 +118,8 @@ std::array<juce::TextButton*, 9> Editor::toolbarButtons() noexcept
 
 float Editor::getPlainValue (const char* parameterId) const
 {
-    if (auto* value = audioProcessor.parameters.getRawParameterValue (parameterId))
-        return value->load();
+    if (auto* parameter = audioProcessor.parameters.getParameter (parameterId))
+        return parameter->convertFrom0to1 (safeNormalisedValue (*parameter));
     return 0.0f;
 }
 

@@ -98,7 +98,7 @@ void Editor::mouseDown (const juce::MouseEvent& event)
         if (dragParameter == nullptr)
             return;
 
-        dragStartValue = dragParameter->getValue();
+        dragStartValue = safeNormalisedValue (*dragParameter);
         dragParameter->beginChangeGesture();
 
         if (*knob == "mix")
@@ -166,7 +166,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWhe
     if (auto* parameter = audioProcessor.parameters.getParameter (*knob))
     {
         const float step = wheel.deltaY * (*knob == "meter" ? 2.0f : 0.1f);
-        const float v = juce::jlimit (0.0f, 1.0f, parameter->getValue() + step);
+        const float v = juce::jlimit (0.0f, 1.0f, safeNormalisedValue (*parameter) + step);
         setParameterValue (*knob, parameter->convertFrom0to1 (v));
     }
 }

@@ -2,6 +2,7 @@
 #include "presets/PrivateFile.h"
 #include "presets/SettingsFolders.h"
 #include "processor/Processor.h"
+#include "processor/SafeParameterValue.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ ParameterSnapshot captureSnapshot (Processor& processor)
 
     for (size_t i = 0; i < snapshotParameterIds.size(); ++i)
         if (auto* parameter = processor.parameters.getParameter (snapshotParameterIds[i]))
-            snapshot.values[i] = parameter->getValue();
+            snapshot.values[i] = safeNormalisedValue (*parameter);
 
     return snapshot;
 }

@@ -24,29 +24,51 @@ Processor::Processor()
     latencyModeValue = parameters.getRawParameterValue (ids::latencyMode);
     mixValue = parameters.getRawParameterValue (ids::mix);
 
+    const auto safeValueOf = [this] (const char* id)
+    {
+        auto* parameter = parameters.getParameter (id);
+        const auto& range = parameter->getNormalisableRange();
+        return SafeParameterValue (range.start, range.end, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    };
+    safe = { safeValueOf (ids::peakReduct), safeValueOf (ids::gain),         safeValueOf (ids::compLimit),
+             safeValueOf (ids::meter),      safeValueOf (ids::power),        safeValueOf (ids::masterBypass),
+             safeValueOf (ids::latencyMode), safeValueOf (ids::mix) };
+
     parameters.addParameterListener (ids::latencyMode, this);
     setLatencySamples (87);
+    latencyReporter.startTimer (10);
 }
 
 Processor::~Processor()
 {
+    latencyReporter.stopTimer();
     parameters.removeParameterListener (ParameterIds::latencyMode, this);
 }
 
-Processor::PlainValues Processor::readParameters() const noexcept
+Processor::PlainValues Processor::readParameters() noexcept
 {
     PlainValues v {};
-    v.peakReduct = peakReductValue->load();
-    v.gain = gainValue->load();
-    v.compLimit = compLimitValue->load();
-    v.meter = (int) meterValue->load();
-    v.power = powerValue->load();
-    v.mix = mixValue->load();
+    v.peakReduct = safe.peakReduct (peakReductValue->load());
+    v.gain = safe.gain (gainValue->load());
+    v.compLimit = safe.compLimit (compLimitValue->load());
+    v.meter = (int) safe.meter (meterValue->load());
+    v.power = safe.power (powerValue->load());
+    v.mix = plainMix();
     v.limit = v.compLimit > 0.5f;
     v.powerOn = v.power > 0.5f;
-    v.bypass = masterBypassValue->load() > 0.5f;
-    v.zeroLatency = latencyModeValue->load() > 0.5f;
+    v.bypass = safe.masterBypass (masterBypassValue->load()) > 0.5f;
+    v.zeroLatency = zeroLatencyRequested();
     return v;
+}
+
+bool Processor::zeroLatencyRequested() noexcept
+{
+    return safe.latencyMode (latencyModeValue->load()) > 0.5f;
+}
+
+float Processor::plainMix() noexcept
+{
+    return safe.mix (mixValue->load());
 }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
@@ -76,7 +98,7 @@ void Processor::prepareToPlay (double newSampleRate, int)
     {
         engine.clearBuffers();
         dryDelay.clear();
-        mixSmoother.setCurrentAndTargetValue (mixValue->load());
+        mixSmoother.setCurrentAndTargetValue (plainMix());
         return;
     }
 
@@ -99,8 +121,8 @@ void Processor::prepareToPlay (double newSampleRate, int)
     zeroLatencyModel.prepare (newSampleRate);
     zeroLatencyModel.clearState();
     engineLatency.exchange (engine.latencySamples);
-    zeroLatencyActive = latencyModeValue->load() > 0.5f;
-    setLatencySamples (zeroLatencyActive ? 0 : engine.latencySamples);
+    zeroLatencyActive = zeroLatencyRequested();
+    setLatencySamples (latencyOfMode (zeroLatencyActive));
     reset();
 }
 
@@ -122,22 +144,53 @@ void Processor::reset()
     needlePosition.exchange (0.6f);
 }
 
+int Processor::latencyOfMode (bool zeroLatency) const noexcept
+{
+    return zeroLatency ? 0 : engineLatency.load();
+}
+
+namespace
+{
+// Set on every thread that has run a process call: a mode change arriving on
+// such a thread is the host's automation, delivered inside a process call.
+thread_local bool runsProcessCalls = false;
+} // namespace
+
 void Processor::syncLatencyMode()
 {
-    const bool zeroLatency = latencyModeValue->load() > 0.5f;
-    if (zeroLatency != zeroLatencyActive)
+    runsProcessCalls = true;
+    // Switches the path only; the reported latency is set on other threads
+    // (parameterChanged, reportRequestedLatency).
+    const bool zeroLatency = zeroLatencyRequested();
+    if (zeroLatency != zeroLatencyActive.load())
     {
         zeroLatencyActive = zeroLatency;
         reset();
     }
-    setLatencySamples (zeroLatencyActive ? 0 : engineLatency.load());
 }
 
 void Processor::parameterChanged (const juce::String&, float newValue)
 {
-    // Reported at once on the changing thread; the audio path follows at the
-    // start of the next block.
-    setLatencySamples (newValue > 0.5f ? 0 : engineLatency.load());
+    // A change from the editor or the host's own thread is reported at once;
+    // the audio path follows at the start of the next block. One that arrives
+    // with the host's automation on the audio thread is left to the latency
+    // reporter, so the audio thread never sets the latency nor takes the
+    // framework's listener lock for it. A host that processes on its message
+    // thread has no other thread to race with and is told at once as well.
+    if (! std::isfinite (newValue))
+        return;
+    if (runsProcessCalls && ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    setLatencySamples (latencyOfMode (newValue > 0.5f));
+}
+
+void Processor::reportRequestedLatency()
+{
+    // setLatencySamples tells the host only of a new value: nothing is sent
+    // while the mode stays, and each flip is sent once.
+    const float requested = latencyModeValue->load();
+    if (std::isfinite (requested))
+        setLatencySamples (latencyOfMode (requested > 0.5f));
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

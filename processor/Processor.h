@@ -2,6 +2,7 @@
 
 #include "engine/EngineHost.h"
 #include "processor/LatencyDelayLine.h"
+#include "processor/SafeParameterValue.h"
 #include "processor/ZeroLatencyModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,7 +57,9 @@ public:
     std::atomic<float> outputRms { 0.0f };
     std::atomic<float> needlePosition { 0.6f };
     std::atomic<std::int64_t> blockCounter { 0 };
-    bool zeroLatencyActive = false;
+    // The mode the audio path runs in; written by the audio thread, readable
+    // from any thread.
+    std::atomic<bool> zeroLatencyActive { false };
     std::atomic<int> engineLatency { 87 };
     std::atomic<double> sampleRate { 44100.0 };
     int currentProgram = 0;
@@ -68,7 +71,11 @@ private:
         int meter;
         bool limit, powerOn, bypass, zeroLatency;
     };
-    PlainValues readParameters() const noexcept;
+    PlainValues readParameters() noexcept;
+    bool zeroLatencyRequested() noexcept;
+    float plainMix() noexcept;
+    int latencyOfMode (bool zeroLatency) const noexcept;
+    void reportRequestedLatency();
     void syncLatencyMode();
     void resetEngine (const PlainValues&);
     double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
@@ -89,6 +96,23 @@ private:
     std::atomic<float>* masterBypassValue = nullptr;
     std::atomic<float>* latencyModeValue = nullptr;
     std::atomic<float>* mixValue = nullptr;
+
+    // The audio path's view of each value (with prepareToPlay and reset, which
+    // never run beside it).
+    struct SafeValues
+    {
+        SafeParameterValue peakReduct, gain, compLimit, meter, power, masterBypass, latencyMode, mix;
+    } safe;
+
+    // Reports, on the message thread, the latency of a mode change that arrived
+    // on the audio thread (host automation), so that thread never sets it.
+    struct LatencyReporter : juce::Timer
+    {
+        explicit LatencyReporter (Processor& p) : owner (p) {}
+        void timerCallback() override { owner.reportRequestedLatency(); }
+        Processor& owner;
+    };
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -124,7 +124,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (! zeroLatencyActive)
     {
-        mixSmoother.setCurrentAndTargetValue (mixValue->load());
+        mixSmoother.setCurrentAndTargetValue (plainMix());
         const int channels = juce::jmin (buffer.getNumChannels(), 2);
         const int numSamples = buffer.getNumSamples();
         const int latency = engine.latencySamples;

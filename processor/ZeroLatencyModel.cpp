@@ -38,14 +38,22 @@ void ZeroLatencyModel::clearState()
 
 void ZeroLatencyModel::setTargets (float peakReduct, float gainKnob, float compLimit, float power)
 {
-    peakTarget = std::clamp ((double) peakReduct, 0.0, 1.0);
+    // A value that is not finite keeps the previous target: a NaN would stay
+    // in the smoothed values for good, and (int) NaN indexes nothing.
+    if (std::isfinite (peakReduct))
+        peakTarget = std::clamp ((double) peakReduct, 0.0, 1.0);
 
-    const double g = std::clamp ((double) gainKnob, 0.0, 1.0) * 100.0;
-    const int i = std::min ((int) g, 99);
-    gainTarget = gainKnobTable[i] + (gainKnobTable[i + 1] - gainKnobTable[i]) * (g - i);
+    if (std::isfinite (gainKnob))
+    {
+        const double g = std::clamp ((double) gainKnob, 0.0, 1.0) * 100.0;
+        const int i = std::min ((int) g, 99);
+        gainTarget = gainKnobTable[i] + (gainKnobTable[i + 1] - gainKnobTable[i]) * (g - i);
+    }
 
-    limit = compLimit > 0.5f;
-    powerTarget = power > 0.5f ? 1.0 : 0.0;
+    if (std::isfinite (compLimit))
+        limit = compLimit > 0.5f;
+    if (std::isfinite (power))
+        powerTarget = power > 0.5f ? 1.0 : 0.0;
 
     if (snapPending)
     {

@@ -2,6 +2,7 @@
 #include "processor/Processor.h"
 #include "tests/presets/ScratchFolders.h"
 
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,24 @@ TEST_F (ClipboardTest, CopyAndPasteMoveSettingsBetweenInstances)
         EXPECT_FLOAT_EQ (valueOf (target, id), valueOf (source, id)) << id;
     EXPECT_EQ (target.getPresetName(), source.getPresetName());
     EXPECT_FLOAT_EQ (valueOf (target, "latency_mode"), 0.0f);
+}
+
+// A host can leave NaN or a value above 1 in a parameter (a switch keeps what it
+// is sent). Copying still works: NaN goes out as the default, the rest clamped.
+TEST_F (ClipboardTest, HostValuesOutsideTheRangeAreCopiedUsable)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    setValue (source, "gain", notANumber);
+    setValue (source, "power", notANumber);
+    setValue (source, "master_bypass", 2.0f);
+    setValue (source, "mix", notANumber);
+
+    ASSERT_TRUE (writeClipboard (source));
+    ASSERT_TRUE (pasteFromClipboard (target));
+    EXPECT_FLOAT_EQ (valueOf (target, "gain"), source.parameters.getParameter ("gain")->getDefaultValue());
+    EXPECT_FLOAT_EQ (valueOf (target, "power"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (target, "master_bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (target, "mix"), 1.0f);
 }
 
 TEST_F (ClipboardTest, PasteAcceptsOtherCaseRootAndMissingName)

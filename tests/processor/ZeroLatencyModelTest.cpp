@@ -243,3 +243,35 @@ TEST (ZeroLatencyModel, EmptyFrameStillAdvancesSmoothingAndEnvelope)
     EXPECT_LT (model->peakSmoothed, peak);
     EXPECT_NE (model->fastStage, stage);
 }
+
+// The model is handed plain values; one that is not finite must leave its
+// target as it was, whichever argument it is and even on the snapping call.
+TEST (ZeroLatencyModel, NonFiniteTargetsKeepThePreviousOnes)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (int argument = 0; argument < 4; ++argument)
+        for (float b : bad)
+            for (bool snapping : { false, true })
+            {
+                auto model = preparedModel();
+                model->setTargets (0.6f, 0.5f, 1.0f, 1.0f);
+                runSine (*model, 0.5f, 480);
+                const double peak = model->peakTarget, gain = model->gainTarget, power = model->powerTarget;
+                const bool limit = model->limit;
+                if (snapping)
+                    model->clearState();
+
+                float values[] = { 0.6f, 0.5f, 1.0f, 1.0f };
+                values[argument] = b;
+                model->setTargets (values[0], values[1], values[2], values[3]);
+                EXPECT_EQ (model->peakTarget, peak) << argument << " " << b;
+                EXPECT_EQ (model->gainTarget, gain) << argument << " " << b;
+                EXPECT_EQ (model->limit, limit) << argument << " " << b;
+                EXPECT_EQ (model->powerTarget, power) << argument << " " << b;
+
+                const auto out = runSine (*model, 0.5f, 4800);
+                EXPECT_TRUE (std::isfinite (model->peakSmoothed) && std::isfinite (model->gainSmoothed));
+                EXPECT_GT (std::abs (out.back()) + std::abs (out[out.size() - 12]), 0.0f) << argument << " " << b;
+            }
+}

@@ -1,6 +1,7 @@
 // The sound targets of the designed tables, measured on the engine with the
 // embedded block (the same measurements the report tool prints).
 #include "tools/tablereport/Measurements.h"
+#include "tools/tablereport/StaticMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,22 @@ TEST (TableTargets, SettledReductionFollowsZeroLatency)
             const auto s = measureStaticCurve (44100.0, row, limit);
             EXPECT_LE (s.worstErrorDb, 1.5) << (limit ? "Limit" : "Comp") << " row " << row << " at " << s.worstLevelDb << " dBFS";
         }
+}
+
+TEST (TableTargets, BothModesHaveTheSameStaticGainAcrossTheSpectrum)
+{
+    // Fewer points than the report tool: its worst cases lie in the bass, at the
+    // middle and top of the knob and at both ends of the level range.
+    const std::vector<double> all (std::begin (matchFrequencies), std::end (matchFrequencies));
+    const struct
+    {
+        double fs;
+        std::vector<double> frequencies;
+    } cases[] = { { 44100.0, all }, { 96000.0, { 40.0, 100.0, 1000.0 } }, { 192000.0, { 40.0, 100.0, 1000.0 } } };
+    for (const auto& c : cases)
+        for (const auto& m : measureStaticMatch (c.fs, c.frequencies, { -40.0, -25.0, -10.0, 0.0 }, { 0.5f, 0.8f, 1.0f }))
+            EXPECT_LE (std::fabs (m.gapDb), 1.5) << c.fs << " Hz rate, " << m.frequency << " Hz sine, " << (m.worst.limit ? "Limit " : "Comp ")
+                                                 << m.worst.peakReduct << ", " << m.worst.levelDb << " dBFS: " << m.gapDb << " dB";
 }
 
 TEST (TableTargets, FactoryProgramsHaveTheSameOutputLevelInBothModes)

@@ -19,9 +19,12 @@ Usage:
 
   qx5t-host render <bundle> --in <a.wav> --out <b.wav> [--param <id>=<value>]...
                    [--mode om|zl] [--bypass] [--rate <Hz>] [--block <samples>]
+                   [--change <sample>:<id>=<value>]...
       Renders a WAV file (1 or 2 channels) through the plug-in and writes a
       32-bit float WAV. A numeric value is normalised (0..1); any other text
       goes through the parameter's own text conversion ("Zero Latency", "Max").
+      --change sends a normalised value as it is (any number, nan, inf, -inf)
+      before the block that starts at that sample.
       --mode sets the processing mode, --bypass the host's bypass parameter.
       --rate defaults to the file's rate, --block to 512. Prints the figures
       (input and output RMS and peak, latency seen by the host) as JSON.

@@ -29,7 +29,8 @@ juce::var levelsToVar (const LevelFigures& levels)
 }
 
 bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& input, double sampleRate,
-                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error)
+                    int blockSize, juce::AudioBuffer<float>& output, juce::String& error,
+                    const std::vector<ParameterChange>& changes)
 {
     auto& plugin = session.plugin();
     const int channels = input.getNumChannels();
@@ -50,9 +51,16 @@ bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& inpu
 
     output.makeCopyOf (input);
     juce::MidiBuffer midi;
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    auto sorted = changes;
+    std::stable_sort (sorted.begin(), sorted.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    auto next = sorted.cbegin();
+    for (int start = 0, n = 0; start < output.getNumSamples(); start += n)
     {
-        const int n = std::min (blockSize, output.getNumSamples() - start);
+        for (; next != sorted.cend() && next->sample <= start; ++next)
+            next->parameter->setValueNotifyingHost (next->value);
+        n = std::min (blockSize, output.getNumSamples() - start);
+        if (next != sorted.cend())
+            n = std::min (n, next->sample - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, n);
         plugin.processBlock (block, midi);
         midi.clear();

@@ -1,6 +1,48 @@
 #include "Commands.h"
 #include "Render.h"
 
+#include <limits>
+
+namespace
+{
+// A normalised value as a host may send it: any number, "nan", "inf" or "-inf".
+bool parseHostValue (const juce::String& text, float& value)
+{
+    const auto t = text.trim().toLowerCase();
+    if (t == "nan")
+        value = std::numeric_limits<float>::quiet_NaN();
+    else if (t == "inf" || t == "+inf" || t == "-inf")
+        value = (t == "-inf" ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
+    else if (t.isNotEmpty() && t.containsOnly ("0123456789.-+e"))
+        value = t.getFloatValue();
+    else
+        return false;
+    return true;
+}
+
+// Every --change <sample>:<id>=<value>.
+bool parseChanges (PluginSession& session, const juce::ArgumentList& args, std::vector<ParameterChange>& changes,
+                   juce::String& error)
+{
+    for (const auto& text : valuesOf (args, "--change"))
+    {
+        ParameterChange change;
+        const auto at = text.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto setting = text.fromFirstOccurrenceOf (":", false, false);
+        change.sample = at.getIntValue();
+        change.parameter = session.findParameter (setting.upToFirstOccurrenceOf ("=", false, false).trim());
+        if (! text.containsChar (':') || ! setting.containsChar ('=') || ! at.containsOnly ("0123456789") || at.isEmpty()
+            || change.parameter == nullptr || ! parseHostValue (setting.fromFirstOccurrenceOf ("=", false, false), change.value))
+        {
+            error = "--change needs <sample>:<id>=<value> with a known parameter, got: " + text;
+            return false;
+        }
+        changes.push_back (change);
+    }
+    return true;
+}
+} // namespace
+
 int runRender (const juce::File& bundle, const juce::ArgumentList& args)
 {
     const auto inPath = valueOf (args, "--in");
@@ -40,8 +82,12 @@ int runRender (const juce::File& bundle, const juce::ArgumentList& args)
     if (! applyParameters (*session, args, error))
         return fail (error);
 
+    std::vector<ParameterChange> changes;
+    if (! parseChanges (*session, args, changes, error))
+        return fail (error);
+
     juce::AudioBuffer<float> output;
-    if (! renderThrough (*session, input, rate, block, output, error))
+    if (! renderThrough (*session, input, rate, block, output, error, changes))
         return fail (error);
     if (! writeWav (fileArgument (outPath), output, rate, error))
         return fail (error);

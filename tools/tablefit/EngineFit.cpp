@@ -4,6 +4,8 @@
 // reference surface.
 #include "tools/tablefit/EngineFit.h"
 
+#include "tools/tablefit/CoordinateSearch.h"
+
 #include "tools/tablereport/EngineRun.h"
 #include "tools/tablereport/Measurements.h"
 
@@ -54,29 +56,9 @@ double worst (const double scale[4], bool print)
 
 void refineOnEngine()
 {
-    double scale[4] = { 1.0, 1.0, 1.0, 1.0 };
-    double best = worst (scale, false);
-    double step = 0.4;
-    while (step > 0.01)
-    {
-        bool improved = false;
-        for (int k = 0; k < 4; ++k)
-            for (double dir : { 1.0 + step, 1.0 / (1.0 + step) })
-            {
-                double trial[4] = { scale[0], scale[1], scale[2], scale[3] };
-                trial[k] *= dir;
-                const double e = worst (trial, false);
-                if (e < best)
-                {
-                    best = e;
-                    std::copy (trial, trial + 4, scale);
-                    improved = true;
-                }
-            }
-        if (! improved)
-            step *= 0.5;
-    }
-    worst (scale, true);
+    std::array<double, 4> scale { 1.0, 1.0, 1.0, 1.0 };
+    const double best = coordinateSearch (scale, 0.4, 0.01, [] (const std::array<double, 4>& t) { return worst (t.data(), false); });
+    worst (scale.data(), true);
     std::printf ("engine scales: detector gain x%.5f  rectifier-to-light x%.5f  loop gain x%.5f  rectifier drive x%.5f\n",
                  scale[0], scale[1], scale[2], scale[3]);
     std::printf ("worst settled error on the engine where the reference exceeds 1 dB: %.3f dB\n", best);

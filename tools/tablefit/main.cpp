@@ -2,6 +2,8 @@
 // where the light equals the drive, so the settled gain A solves
 // gA * (1 + loopGain * drive(gA * input)) = 1 with the drive taken as the
 // period mean of the twice-rectified detector signal (the light store smooths it).
+#include "tools/tablefit/BassFit.h"
+#include "tools/tablefit/CoordinateSearch.h"
 #include "tools/tablefit/EngineFit.h"
 #include "tools/tablegen/DesignConstants.h"
 #include "tools/tablegen/ModelDesign.h"
@@ -9,8 +11,10 @@
 #include "tools/tablegen/TableBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -85,41 +89,27 @@ double worstError (const Params& p, double h1k, bool print)
 }
 } // namespace
 
-int main (int argc, char**)
+int main (int argc, char** argv)
 {
+    if (argc > 1 && std::string (argv[1]) == "--bass")
+    {
+        fitBassLift (argc - 2, argv + 2);
+        return 0;
+    }
     if (argc > 1)
     {
         refineOnEngine();
         return 0;
     }
     const SetSections s = designSections (setGeometries[0]);
-    const double h1k = rotationMagnitude (toRotation (s.detector1), 1000.0, setGeometries[0].modelRate());
-    Params p { design::rectifierDrive, design::lightGain, design::loopGain, design::detectorGainAtDefault };
-    double best = worstError (p, h1k, false);
-    // Coordinate search with shrinking multiplicative steps.
-    double step = 0.5;
-    for (int round = 0; round < 60 && step > 1e-4; ++round)
-    {
-        bool improved = false;
-        for (int k = 0; k < 4; ++k)
-            for (double dir : { 1.0 + step, 1.0 / (1.0 + step) })
-            {
-                Params q = p;
-                double* v = &q.drive + k;
-                *v *= dir;
-                if (q.drive < 1.0)
-                    continue;
-                const double e = worstError (q, h1k, false);
-                if (e < best)
-                {
-                    best = e;
-                    p = q;
-                    improved = true;
-                }
-            }
-        if (! improved)
-            step *= 0.5;
-    }
+    // The detector's weighting of the 1 kHz sine: its first section and the bass lift.
+    const double modelRate = setGeometries[0].modelRate();
+    const double h1k = rotationMagnitude (toRotation (s.detector1), 1000.0, modelRate) * biquadMagnitude (s.bassLift, 1000.0, modelRate);
+    std::array<double, 4> x { design::rectifierDrive, design::lightGain, design::loopGain, design::detectorGainAtDefault };
+    auto params = [] (const std::array<double, 4>& t) { return Params { t[0], t[1], t[2], t[3] }; };
+    const double best = coordinateSearch (x, 0.5, 1e-4, [&] (const std::array<double, 4>& t)
+                                          { return t[0] < 1.0 ? HUGE_VAL : worstError (params (t), h1k, false); });
+    const Params p = params (x);
     worstError (p, h1k, true);
     std::printf ("rectifierDrive %.6g  lightGain %.6g  loopGain %.6g  detectorGainAtDefault %.6g\n",
                  p.drive, p.lightGain, p.loopGain, p.gainAtDefault);

@@ -32,12 +32,23 @@ inline constexpr double ballisticsSeconds = 0.065;
 inline constexpr double ballisticsDcGain = 0.07406;
 
 // --- Detector ---------------------------------------------------------------
-// Bass weighting of the detector (the reference model's x + 0.5 * LP300(x)):
-// a shelf of +3.5 dB below 300 Hz, combined with a 20 Hz high-pass so the cells
-// never see DC.
+// Bass weighting of the detector: a shelf of +3.5 dB below 300 Hz, (s + 1.5 ws) /
+// (s + ws), which is the transfer of the reference model's x + 0.5 * LP300(x),
+// combined with a 20 Hz high-pass so the cells never see DC.
 inline constexpr double detectorShelfHz = 300.0;
 inline constexpr double detectorShelfLift = 0.5;
 inline constexpr double detectorHighPassHz = 20.0;
+// Bass lift of the detector (third section, first-order shelf): the reference
+// detector's 1.26 ms envelope follows the squared ripple of a low sine, and its
+// fast stage (1.4 ms attack, 71 ms release) holds the ripple's peaks, so below
+// about 60 Hz it reads up to 3 dB (twice the power) above the sine's mean
+// level. The engine's light store reads the mean, so its detector lifts the
+// bass by up to that much. Lift and corner fitted by "tools/tablefit --bass"
+// (closed loop on the engine, 40 Hz to 10 kHz against the reference model's
+// settled output level): the corner sits above the ripple's 63 Hz because it
+// also makes up for the 20 Hz high-pass.
+inline constexpr double detectorBassLift = 1.4;
+inline constexpr double detectorBassLiftHz = 89.7;
 // Clamp of the weighted detector (linear): only a safety bound for transients.
 inline constexpr double detectorClamp = 4.0;
 // Gain in front of the dead-zone rectifier (linear): the detector clamp at 1.0

@@ -78,6 +78,7 @@ SetSections designSections (const SetGeometry& g)
     // (s / (s + wh)) * (s + (1 + lift) ws) / (s + ws)
     const double wh = 2.0 * pi * design::detectorHighPassHz, ws = 2.0 * pi * design::detectorShelfHz;
     s.detector1 = bilinear (1.0, (1.0 + design::detectorShelfLift) * ws, 0.0, 1.0, wh + ws, wh * ws, design::detectorShelfHz, model);
+    s.bassLift = firstOrderShelf (design::detectorBassLiftHz, design::detectorBassLift, model);
     s.light = gain (design::lightGain);
     return s;
 }
@@ -110,7 +111,7 @@ ModelBank designModelBank (const SetGeometry& g)
     set (32, 0.0); set (33, -1.0); set (36, 1.0); set (37, 0.0); // section 2 passes y1
     const int s3[5] = { 38, 39, 40, 41, 42 }, s4[5] = { 45, 46, 47, 49, 50 }, s5[5] = { 48, 51, 52, 53, 54 };
     const int s6[5] = { 60, 61, 62, 63, 64 };
-    setBiquad (s3, gain (1.0));
+    setBiquad (s3, sections.bassLift);
     set (43, 1.0);
     set (44, -1.0);
     setBiquad (s4, gain (design::rectifierDrive));

@@ -23,7 +23,7 @@ std::array<std::uint32_t, knobSlotCount> knobRow (const ModelBank& bank, int h);
 // The analog-designed sections of a set, before rounding to float.
 struct SetSections
 {
-    Biquad input, baseOutput, modelOutput1, modelOutput2, ballistics, detector1, light;
+    Biquad input, baseOutput, modelOutput1, modelOutput2, ballistics, detector1, bassLift, light;
 };
 SetSections designSections (const SetGeometry& geometry);
 

@@ -67,6 +67,12 @@ Biquad firstOrderHighPass (double cornerHz, double sampleRate)
     return bilinearFirstOrder (1.0, 0.0, 1.0, 2.0 * pi * cornerHz, cornerHz, sampleRate);
 }
 
+Biquad firstOrderShelf (double cornerHz, double dcGain, double sampleRate)
+{
+    const double w = 2.0 * pi * cornerHz;
+    return bilinearFirstOrder (1.0, dcGain * w, 1.0, w, cornerHz, sampleRate);
+}
+
 Biquad butterworthLowPass (double cornerHz, double q, double sampleRate)
 {
     const double w = 2.0 * pi * cornerHz;

@@ -25,6 +25,8 @@ Biquad bilinear (double n2, double n1, double n0, double d2, double d1, double d
 Biquad bilinearFirstOrder (double n1, double n0, double d1, double d0, double prewarpHz, double sampleRate);
 Biquad firstOrderLowPass (double cornerHz, double sampleRate);
 Biquad firstOrderHighPass (double cornerHz, double sampleRate);
+// (s + dcGain w) / (s + w): dcGain at zero frequency, 1 far above the corner.
+Biquad firstOrderShelf (double cornerHz, double dcGain, double sampleRate);
 
 Biquad butterworthLowPass (double cornerHz, double q, double sampleRate);
 Biquad butterworthHighPass (double cornerHz, double q, double sampleRate);

@@ -3,12 +3,14 @@
 // reduction against the reference rows), --dynamics, --tones <rate>.
 #include "tools/tablereport/EngineRun.h"
 #include "tools/tablereport/Measurements.h"
+#include "tools/tablereport/StaticMatch.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace tablereport;
 
@@ -39,6 +41,20 @@ int main (int argc, char** argv)
             std::vector<float> tail (out.end() - (int) (2.0 * fs), out.end());
             std::printf ("%8.1f Hz %8.3f dB\n", f, 20.0 * std::log10 (toneMagnitude (tail, fs, f) / 0.1));
         }
+        return 0;
+    }
+    if (argc == 4 && std::string (argv[1]) == "--match")
+    {
+        // Every point of one frequency: the gap (dB) per level, knob and switch.
+        const double fs = std::atof (argv[2]), f = std::atof (argv[3]);
+        for (bool limit : { false, true })
+            for (float k : { 0.0f, 0.5f, 0.8f, 1.0f })
+            {
+                std::printf ("%s %3.0f:", limit ? "Limit" : "Comp ", k * 100.0f);
+                for (double level = -40.0; level <= 0.0; level += 5.0)
+                    std::printf (" %+6.2f", staticGapDb (fs, { f, level, k, limit }));
+                std::printf ("\n");
+            }
         return 0;
     }
     if (argc == 2 && std::string (argv[1]) == "--programs")
@@ -94,6 +110,24 @@ int main (int argc, char** argv)
                 std::snprintf (f, sizeof f, "%s row %d: worst %.2f dB at %+.0f dBFS", limit ? "Limit" : "Comp", r, s.worstErrorDb, s.worstLevelDb);
                 row ("3 static vs Zero Latency", rateName (fs), f, "within +-1.5 dB", s.worstErrorDb <= 1.5);
             }
+    // Static match across the spectrum: every rate, both switch states, the
+    // levels -40..0 dBFS in 5 dB steps and four "Peak Reduct" positions.
+    std::vector<double> matchLevels;
+    for (double level = -40.0; level <= 0.0; level += 5.0)
+        matchLevels.push_back (level);
+    const std::vector<double> frequencies (std::begin (matchFrequencies), std::end (matchFrequencies));
+    std::vector<std::vector<MatchFigure>> match;
+    for (double fs : sampleRates)
+    {
+        match.push_back (measureStaticMatch (fs, frequencies, matchLevels, { 0.0f, 0.5f, 0.8f, 1.0f }));
+        MatchFigure w = match.back().front();
+        for (const auto& m : match.back())
+            if (std::fabs (m.gapDb) > std::fabs (w.gapDb))
+                w = m;
+        std::snprintf (f, sizeof f, "%+.2f dB at %.0f Hz (%s %.0f, %+.0f dBFS)", w.gapDb, w.frequency, w.worst.limit ? "Limit" : "Comp",
+                       w.worst.peakReduct * 100.0, w.worst.levelDb);
+        row ("3 static match 40 Hz-10 k", rateName (fs), f, "within +-1.5 dB", std::fabs (w.gapDb) <= 1.5);
+    }
     {
         const double fall = measureMonotonicity (48000.0);
         std::snprintf (f, sizeof f, "largest fall %.3f dB", fall);
@@ -139,6 +173,20 @@ int main (int argc, char** argv)
         const double step = measureKnobStepDb (48000.0);
         std::snprintf (f, sizeof f, "largest neighbour step %.4f dB", step);
         row ("7 knob smoothness", rateName (48000.0), f, "<= 0.25 dB", step <= 0.25);
+    }
+    std::printf ("\nStatic match, Original Match less Zero Latency settled output level (dB), worst per frequency:\n\n| frequency |");
+    for (double fs : sampleRates)
+        std::printf (" %-8s |", rateName (fs));
+    std::printf ("\n|-----------|");
+    for (size_t i = 0; i < std::size (sampleRates); ++i)
+        std::printf ("----------|");
+    std::printf ("\n");
+    for (size_t k = 0; k < frequencies.size(); ++k)
+    {
+        std::printf ("| %6.0f Hz |", frequencies[k]);
+        for (const auto& perRate : match)
+            std::printf (" %+8.2f |", perRate[k].gapDb);
+        std::printf ("\n");
     }
     std::printf ("report took %.1f s\n", std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
 }
