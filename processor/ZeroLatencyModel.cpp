@@ -66,13 +66,6 @@ void ZeroLatencyModel::setTargets (float peakReduct, float gainKnob, float compL
 
 namespace
 {
-// A sample that is not finite counts as silence: kept, it would stay in the
-// detector and DC-blocker states and mute the channel for good.
-inline double sanitised (float x) noexcept
-{
-    return std::isfinite (x) ? (double) x : 0.0;
-}
-
 inline modelmath::Pair load (const double* p) noexcept
 {
     modelmath::Pair v;
@@ -173,24 +166,34 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
         powerSmoothed = powerValue;
     }
 
-    double env = envelope, detector[2] = { detectorState[0], detectorState[1] };
+    // The channels as the two lanes of a pair (a missing channel's lane runs
+    // on silence and is never stored back), linked by the maximum.
+    using modelmath::Pair;
+    using modelmath::PairBits;
+    Pair inputs[chunkFrames];
+    Pair detector { detectorState[0], detectorState[1] };
+    double env = envelope;
     for (int i = 0; i < count; ++i)
     {
-        // The channels are linked by the maximum.
+        Pair x { 0.0, 0.0 };
+        for (int c = 0; c < n; ++c)
+            x[c] = (double) ch[c][i];
+        // A sample that is not finite counts as silence: kept, it would stay
+        // in the detector and DC-blocker states and mute the channel for good.
+        x = x - x == 0.0 ? x : 0.0;
+        inputs[i] = x;
+
+        detector = (detector - x) * detectorCoeff + x;
+        const Pair v = (x + 0.5 * detector) * (x + 0.5 * detector);
         double d = 0.0;
         for (int c = 0; c < n; ++c)
-        {
-            const double x = sanitised (ch[c][i]);
-            detector[c] = (detector[c] - x) * detectorCoeff + x;
-            const double v = (x + 0.5 * detector[c]) * (x + 0.5 * detector[c]);
-            d = std::max (d, v);
-        }
+            d = std::max (d, v[c]);
         env = (env - d) * envelopeCoeff + d;
         level[i] = std::max (2.0 * env, 1e-16);
     }
     envelope = env;
-    detectorState[0] = detector[0];
-    detectorState[1] = detector[1];
+    for (int c = 0; c < n; ++c)
+        detectorState[c] = detector[c];
 
     // The transcendental steps run on pairs of frames; an odd chunk gets a
     // harmless last entry to make up its last pair.
@@ -241,18 +244,12 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
     // DC blocker, gain, saturation and the power crossfade, the channels as
     // the two lanes of a pair (a missing channel's lane runs on silence); the
     // output peak follower.
-    using modelmath::Pair;
-    using modelmath::PairBits;
     constexpr std::uint64_t signBit = 0x8000000000000000ull;
     Pair state { dcState[0], dcState[1] }, previous { dcPreviousInput[0], dcPreviousInput[1] };
     double follower = outputPeak;
     for (int i = 0; i < count; ++i)
     {
-        Pair x { 0.0, 0.0 };
-        for (int c = 0; c < n; ++c)
-            x[c] = (double) ch[c][i];
-        x = x - x == 0.0 ? x : 0.0;    // not finite: silence (see sanitised)
-
+        const Pair x = inputs[i];
         state = state * dcBlockerCoeff + (x - previous);
         previous = x;
         const Pair y = state * gain[i];
