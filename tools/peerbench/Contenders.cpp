@@ -58,7 +58,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadContender (juce::AudioPluginForma
     format->findAllTypesForFile (found, id);
     if (found.isEmpty())
     {
-        error = "missing (" + id + " is not installed: run scripts/setup-bench.sh)";
+        error = contender.isQx5t ? "missing (no VST3 bundle at " + id + ": build the plug-in, or name it with --bundle)"
+                                 : "missing (" + id + " is not installed: run scripts/setup-bench.sh)";
         return nullptr;
     }
 
