@@ -9,6 +9,7 @@
 #include "presets/PresetWindow.h"
 #include "presets/SettingsFolders.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
 
 const char* const videoTutorialUrl = "https://www.youtube.com/results?search_query=optical+leveling+compressor+tutorial";
 
@@ -62,7 +63,7 @@ juce::File Editor::getUiSettingsFile()
 
 int Editor::loadSavedEditorWidth()
 {
-    const auto xml = juce::parseXML (getUiSettingsFile());
+    const auto xml = XmlInput::parseFile (getUiSettingsFile());
     // The root's name is not checked: any element carrying "width" will do.
     const int width = xml != nullptr ? xml->getIntAttribute ("width", logicalWidth) : logicalWidth;
     return juce::jlimit (minimumWidth, maximumWidth, width);

@@ -1,6 +1,8 @@
 #include "editor/ParameterSnapshot.h"
 #include "presets/PrivateFile.h"
 #include "presets/SettingsFolders.h"
+#include "processor/ParameterRestore.h"
+#include "processor/XmlInput.h"
 #include "processor/Processor.h"
 #include "processor/SafeParameterValue.h"
 
@@ -50,11 +52,7 @@ void applySnapshot (const ParameterSnapshot& snapshot, Processor& processor)
     for (size_t i = 0; i < snapshotParameterIds.size(); ++i)
     {
         if (auto* parameter = processor.parameters.getParameter (snapshotParameterIds[i]))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (snapshot.values[i]);
-            parameter->endChangeGesture();
-        }
+            ParameterRestore::setInGesture (*parameter, snapshot.values[i]);
     }
 
     processor.parameters.state.setProperty (presetNameProperty, snapshot.name, nullptr);
@@ -167,11 +165,11 @@ bool writeClipboard (Processor& processor)
 
 bool pasteFromClipboard (Processor& processor)
 {
-    juce::String text;
-    if (! PrivateFile::readOwnedRegularFile (getClipboardFile(), clipboardSizeLimit, text))
+    juce::MemoryBlock data;
+    if (! PrivateFile::readOwnedRegularFile (getClipboardFile(), clipboardSizeLimit, data))
         return false;
 
-    const auto xml = juce::parseXML (text);
+    const auto xml = XmlInput::parse (data.getData(), data.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (clipboardType.toString()))
         return false;
 

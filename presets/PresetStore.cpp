@@ -2,7 +2,9 @@
 #include "editor/ParameterSnapshot.h"
 #include "presets/SettingsFolders.h"
 #include "processor/FactoryPrograms.h"
+#include "processor/ParameterRestore.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
 
 #include <algorithm>
 
@@ -63,7 +65,7 @@ bool PresetStore::nameTakenByAnotherFile (const juce::String& trimmedName, const
         if (file == except)
             continue;
 
-        if (const auto xml = juce::parseXML (file))
+        if (const auto xml = XmlInput::parseFile (file))
             if (trimmedName.equalsIgnoreCase (xml->getStringAttribute ("name")))
                 return true;
     }
@@ -80,7 +82,7 @@ std::vector<PresetEntry> PresetStore::listPresets (Processor& processor) const
 
     for (const auto& file : findXmlFiles())
     {
-        const auto xml = juce::parseXML (file);
+        const auto xml = XmlInput::parseFile (file);
 
         if (isPresetElement (xml.get()))
             entries.push_back ({ xml->getStringAttribute ("name"), -1, file });
@@ -132,7 +134,7 @@ juce::Result PresetStore::loadPreset (const PresetEntry& entry, Processor& proce
         return juce::Result::ok();
     }
 
-    const auto xml = juce::parseXML (entry.file);
+    const auto xml = XmlInput::parseFile (entry.file);
     if (! isPresetElement (xml.get()))
         return juce::Result::fail (juce::CharPointer_UTF8 ("预设文件无效。"));
 
@@ -145,11 +147,7 @@ juce::Result PresetStore::loadPreset (const PresetEntry& entry, Processor& proce
     for (size_t i = 0; i < snapshotParameterIds.size(); ++i)
     {
         if (auto* parameter = processor.parameters.getParameter (snapshotParameterIds[i]))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (values[i]);
-            parameter->endChangeGesture();
-        }
+            ParameterRestore::setInGesture (*parameter, values[i]);
     }
 
     processor.setPresetName (name);
@@ -169,7 +167,7 @@ juce::Result PresetStore::renamePreset (const PresetEntry& entry, const juce::St
     if (nameTakenByAnotherFile (trimmed, entry.file))
         return juce::Result::fail (juce::CharPointer_UTF8 ("同名预设已存在。"));
 
-    auto xml = juce::parseXML (entry.file);
+    auto xml = XmlInput::parseFile (entry.file);
     if (xml == nullptr)
         return juce::Result::fail (juce::CharPointer_UTF8 ("无法读取预设。"));
 
@@ -206,7 +204,7 @@ juce::Result PresetStore::importPresetFile (const juce::File& file, juce::File& 
     if ((juce::int64) data.getSize() > importSizeLimit)
         return juce::Result::fail (juce::CharPointer_UTF8 ("预设文件过大。"));
 
-    const auto xml = juce::parseXML (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    const auto xml = XmlInput::parse (data.getData(), data.getSize());
     if (! isPresetElement (xml.get()))
         return juce::Result::fail (juce::CharPointer_UTF8 ("请选择 QX-5T XML 预设文件。"));
 

@@ -2,17 +2,17 @@
 
 #if JUCE_WINDOWS
 
-bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
     // The temporary folder is private to the user on Windows.
     if (file.isSymbolicLink() || ! file.existsAsFile() || file.getSize() > maxBytes)
         return false;
 
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || (juce::int64) data.getSize() > maxBytes)
+    juce::MemoryBlock read;
+    if (! file.loadFileAsData (read) || (juce::int64) read.getSize() > maxBytes)
         return false;
 
-    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    data.swapWith (read);
     return true;
 }
 
@@ -59,7 +59,7 @@ namespace
     }
 }
 
-bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& result)
 {
     // O_NOFOLLOW refuses a link; the checks run on the opened descriptor, so the
     // file cannot be swapped between the check and the read.
@@ -104,7 +104,7 @@ bool PrivateFile::readOwnedRegularFile (const juce::File& file, juce::int64 maxB
     ::close (fd);
 
     if (ok)
-        text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+        result.swapWith (data);
 
     return ok;
 }

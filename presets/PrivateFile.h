@@ -9,9 +9,9 @@
 // private file that is then renamed over the target.
 namespace PrivateFile
 {
-    // Fills `text` and returns true when `file` is such a file of at most
-    // `maxBytes` bytes; returns false without touching `text` otherwise.
-    bool readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+    // Fills `data` with the file's bytes and returns true when `file` is such a
+    // file of at most `maxBytes` bytes; returns false without touching `data` otherwise.
+    bool readOwnedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
 
     // Replaces `file` with `text` (UTF-8). The previous file stays when any
     // step fails.

@@ -99,6 +99,7 @@ void Processor::prepareToPlay (double newSampleRate, int)
         engine.clearBuffers();
         dryDelay.clear();
         mixSmoother.setCurrentAndTargetValue (plainMix());
+        bypassFade.snap (safe.masterBypass (masterBypassValue->load()) > 0.5f);
         return;
     }
 
@@ -140,8 +141,23 @@ void Processor::reset()
     mixSmoother.reset ((int) std::floor (sampleRate.load() * 0.01));
     mixSmoother.setCurrentAndTargetValue (v.mix);
     zeroLatencyModel.clearState();
+    bypassFade.reset (sampleRate.load(), v.bypass);
+    holdNeedles();
     outputRms.exchange (0.0f);
     needlePosition.exchange (0.6f);
+}
+
+void Processor::holdNeedles() noexcept
+{
+    if (zeroLatencyActive)
+    {
+        for (int meter = 0; meter < 3; ++meter)
+            heldModelNeedles[meter] = zeroLatencyNeedle (meter);
+    }
+    else if (engine.hasTableSet())
+    {
+        heldEngineNeedle = engine.getNeedlePosition();
+    }
 }
 
 int Processor::latencyOfMode (bool zeroLatency) const noexcept
@@ -195,6 +211,19 @@ void Processor::reportRequestedLatency()
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processAudio (buffer, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The host's own bypass fades into the latency-aligned input as Master
+    // Bypass does; the level reads 0 and the needle stays where it is.
+    processAudio (buffer, true);
+    outputRms.exchange (0.0f);
+}
+
+void Processor::processAudio (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     // After a long silence the engine's cell states decay into subnormal
     // numbers, which make the model core several times slower for good;
     // flushing them to zero changes only results that would be subnormal.
@@ -204,21 +233,29 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     const int channels = juce::jmin (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
-    const auto v = readParameters();
+    auto v = readParameters();
+    v.bypass = v.bypass || hostBypassed;
     mixSmoother.setTargetValue (v.mix);
 
+    // While bypassed the engine and the model keep running under the
+    // crossfade, but the needle shows what they read when the bypass engaged.
     if (! zeroLatencyActive)
     {
         const double sum = processOriginalMatch (buffer, channels, v);
-        if (engine.hasTableSet())
-            needlePosition.exchange (engine.getNeedlePosition());
+        if (! v.bypass)
+            holdNeedles();
+        if (engine.hasTableSet() && ! hostBypassed)
+            needlePosition.exchange (heldEngineNeedle);
         if (numSamples > 0 && channels > 0)
             outputRms.exchange ((float) std::sqrt (sum / (double) (numSamples * channels)));
     }
     else
     {
         const double sum = processZeroLatency (buffer, channels, v);
-        needlePosition.exchange (zeroLatencyNeedle (v.meter));
+        if (! v.bypass)
+            holdNeedles();
+        if (! hostBypassed)
+            needlePosition.exchange (heldModelNeedles[v.meter == 0 || v.meter == 1 ? v.meter : 2]);
         outputRms.exchange (numSamples > 0 ? (float) std::sqrt (sum / (double) juce::jmax (numSamples * channels, 1)) : 0.0f);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/EngineHost.h"
+#include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
 #include "processor/SafeParameterValue.h"
+#include "processor/Vst3HostEcho.h"
 #include "processor/ZeroLatencyModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +17,8 @@
 // through the analytic model), latency-aligned mix and bypass, and the meter
 // values the editor polls.
 class Processor : public juce::AudioProcessor,
-                  public juce::AudioProcessorValueTreeState::Listener
+                  public juce::AudioProcessorValueTreeState::Listener,
+                  public juce::VST3ClientExtensions
 {
 public:
     Processor();
@@ -45,6 +48,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void setIComponentHandler (Steinberg::FUnknown* handler) override { hostEcho.setHandler (handler); }
 
     // The current preset name: the state's "presetName", else the current
     // factory program's name. Setting it tells the host non-parameter state changed.
@@ -78,12 +82,20 @@ private:
     void reportRequestedLatency();
     void syncLatencyMode();
     void resetEngine (const PlainValues&);
+    void processAudio (juce::AudioBuffer<float>&, bool hostBypassed);
+    void holdNeedles() noexcept;
     double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
+    Vst3HostEcho hostEcho;
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+    BypassCrossfade bypassFade;
+    // The needle readings of the last block that was not bypassed: the
+    // engine's, and the model's for each meter mode ("+10", "GR", "+4").
+    float heldEngineNeedle = 0.6f;
+    float heldModelNeedles[3] { 0.6f, 0.6f, 0.6f };
     double preparedSampleRate = 0.0;
     int preparedNumChannels = 0;
 

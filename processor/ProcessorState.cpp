@@ -1,6 +1,9 @@
 #include "processor/FactoryPrograms.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterRestore.h"
 #include "processor/Processor.h"
+#include "processor/StateFormat.h"
+#include "processor/XmlInput.h"
 
 #include <cmath>
 
@@ -43,13 +46,16 @@ void Processor::setCurrentProgram (int index)
         { ids::peakReduct, program.peakReduct }, { ids::gain, program.gain }, { ids::compLimit, program.compLimit },
         { ids::meter, program.meter },           { ids::power, program.power },
     };
+    juce::Array<juce::AudioProcessorParameter*> changed;
     for (const auto& [id, value] : values)
     {
         auto* parameter = parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost ((float) value);
-        parameter->endChangeGesture();
+        ParameterRestore::setInGesture (*parameter, (float) value);
+        changed.add (parameter);
     }
+    // A host that changes the program from a thread of its own would not see
+    // the new values otherwise (see Vst3HostEcho).
+    hostEcho.tellIfHeldBack (changed);
 }
 
 juce::String Processor::getPresetName() const
@@ -73,7 +79,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = XmlInput::parseStateChunk (data, sizeInBytes);
     if (xml == nullptr)
         return;
     // Older chunks may differ in the root's case; the tag test ignores it.
@@ -83,8 +89,11 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     const auto parsed = juce::ValueTree::fromXml (*xml);
     if (! parsed.isValid())
         return;
-    juce::ValueTree tree (parameters.state.getType());
-    tree.copyPropertiesAndChildrenFrom (parsed, nullptr);
+    juce::StringArray parameterIds;
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameterIds.add (withId->paramID);
+    auto tree = StateFormat::keepDefinedParts (parsed, parameters.state.getType(), parameterIds);
 
     currentProgram = juce::jlimit (0, factoryProgramCount - 1, (int) tree.getProperty (programProperty, 0));
 
@@ -108,4 +117,5 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     parameters.replaceState (tree);
+    ParameterRestore::afterStateReplaced (parameters);
 }

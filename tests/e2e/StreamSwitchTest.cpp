@@ -1,5 +1,6 @@
 // Changes a user or the host's automation makes while audio runs: mode flips,
-// bypass on and off, program changes and every parameter moving at once.
+// program changes and every parameter moving at once (bypass switching has
+// its own file).
 #include "Checks.h"
 
 #include <random>
@@ -46,56 +47,6 @@ TEST_P (ByLoad, AModeFlipRestartsThePathAsAFreshInstanceWould)
         const auto expected = fresh.run (slice (input, s.from, s.to), block);
         EXPECT_TRUE (isIdentical (slice (out, s.from, s.to), expected)) << "mode " << s.mode << " from " << s.from;
     }
-}
-
-TEST_P (ByLoad, BypassMidStreamPassesTheInputAlignedFromItsFirstSample)
-{
-    // Bypass engaged twice with processing between: every bypassed sample is
-    // the input exactly `latency` samples late (0 in "Zero Latency"), with no
-    // gap when it engages and nothing left over from the earlier stretch. In
-    // process the host's own bypassed call is checked too.
-    const auto input = concat (sines (2, block * 70, rate, 0.6f), noise (2, block * 90, 0.5f, 5));
-    const int stretches[2][2] = { { block * 20, block * 50 }, { block * 110, block * 140 } };
-    auto bypassedAt = [&] (int start) {
-        for (auto& s : stretches)
-            if (start >= s[0] && start < s[1])
-                return true;
-        return false;
-    };
-    for (bool hostCall : { false, true })
-        for (float mode : { originalMatch, zeroLatency })
-        {
-            if (hostCall && GetParam() == Load::bundle)
-                continue;    // through VST3 the host's bypass is the parameter itself
-            const auto what = ::testing::Message() << "mode " << mode << (hostCall ? ", host's bypassed call" : "");
-            Rig rig (GetParam(), rate, 2);
-            rig.set ("Processing Mode", mode);
-            rig.set ("Mix", 0.5f);
-            rig.plugin->reset();
-            const int latency = rig.latency();
-
-            auto out = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < (int) input[0].size(); start += block)
-            {
-                float* channels[] = { out[0].data() + start, out[1].data() + start };
-                juce::AudioBuffer<float> buffer (channels, 2, block);
-                const bool bypassed = bypassedAt (start);
-                if (hostCall && bypassed)
-                {
-                    rig.plugin->processBlockBypassed (buffer, midi);
-                    continue;
-                }
-                if (! hostCall)
-                    rig.set ("Master Bypass", bypassed ? 1.0f : 0.0f);
-                rig.plugin->processBlock (buffer, midi);
-            }
-            EXPECT_TRUE (isSane (out, 32.0f)) << what;
-            for (auto& s : stretches)
-                EXPECT_TRUE (isIdentical (slice (out, s[0], s[1]), slice (input, s[0] - latency, s[1] - latency)))
-                    << what << ", stretch from " << s[0];
-            EXPECT_GT (rmsDb (out, block * 60, block * 70), -30.0) << what << ": no sound after bypass";
-        }
 }
 
 TEST_P (ByLoad, AutomationOfEveryParameterAtOnceNeverBreaksTheOutput)

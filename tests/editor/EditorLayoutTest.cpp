@@ -1,4 +1,6 @@
 #include "EditorTestSupport.h"
+#include "processor/XmlInput.h"
+#include "tests/processor/HostileText.h"
 
 using namespace editortest;
 using Access = EditorTestAccess;
@@ -133,4 +135,26 @@ TEST (EditorLayout, ToolbarBandAndSeparator)
     EXPECT_NE (image.getPixelAt (600, 36), juce::Colour (0xff171717));
     // The backdrop behind the preset name is darker than the band.
     EXPECT_LT (image.getPixelAt (150, 18).getBrightness(), juce::Colour (0xff545454).getBrightness());
+}
+
+TEST (EditorLayout, HostileSettingsFileOpensAtTheDefaultWidth)
+{
+    const std::string cases[] = {
+        hostile::nested ("<QX5TUI width=\"1234\">", hostile::stackBreakingDepth, "</QX5TUI>"),
+        hostile::unclosed ("<QX5TUI width=\"1234\">", 21000),
+        "<QX5TUI width=\"1234\" x=\"\xED\x69",
+        "<QX5TUI width=\"1234\"/>" + std::string ((size_t) XmlInput::fileSizeLimit, ' '),
+    };
+
+    auto file = Editor::getUiSettingsFile();
+    file.getParentDirectory().createDirectory();
+    for (const auto& bytes : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        Processor processor;
+        Editor editor (processor);
+        EXPECT_EQ (editor.getWidth(), 950) << bytes.substr (0, 40);
+    }
+
+    Editor::getUiSettingsFile().deleteFile();
 }

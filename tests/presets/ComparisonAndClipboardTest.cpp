@@ -1,5 +1,7 @@
 #include "editor/ParameterSnapshot.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
+#include "tests/processor/HostileText.h"
 #include "tests/presets/ScratchFolders.h"
 
 #include <limits>
@@ -290,6 +292,32 @@ TEST_F (ClipboardTest, SizeLimitIs65536Bytes)
     EXPECT_FALSE (pasteFromClipboard (target));
     ASSERT_EQ (padded (65536), 65536);
     EXPECT_TRUE (pasteFromClipboard (target));
+}
+
+TEST_F (ClipboardTest, PasteRefusesHostileFilesSilently)
+{
+    const std::string valid = R"(name="X" peak_reduct="0.5" gain="0.5" comp_limit="1" meter="0" power="1" master_bypass="0")";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        { "21,000 unclosed levels", hostile::unclosed ("<QX5TClipboard " + valid + ">", 21000) },
+        { "nesting one level too deep", hostile::nested ("<QX5TClipboard " + valid + ">", XmlInput::maxDepth, "</QX5TClipboard>") },
+        { "cut-off character", "<QX5TClipboard " + valid + " x=\"\xED\x69" },
+        { "cut-off character, closed", "<QX5TClipboard name=\"\xE4\xB8\" " + valid.substr (9) + "/>" },
+    };
+
+    HostObserver host (target);
+    target.setPresetName ("Untouched");
+    for (const auto& c : cases)
+    {
+        getClipboardFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (getClipboardFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_FALSE (pasteFromClipboard (target)) << c.what;
+    }
+    EXPECT_EQ (host.gestures, 0);
+    EXPECT_EQ (target.getPresetName(), "Untouched");
 }
 
 #if ! JUCE_WINDOWS

@@ -1,5 +1,7 @@
 #include "presets/PresetStore.h"
 #include "processor/Processor.h"
+#include "processor/XmlInput.h"
+#include "tests/processor/HostileText.h"
 #include "tests/presets/ScratchFolders.h"
 
 namespace
@@ -414,4 +416,52 @@ TEST_F (PresetStoreTest, ImportingSeveralFilesReportsOneLinePerFailure)
     EXPECT_EQ (errors[1], utf8 ("big.xml: 预设文件过大。"));
     EXPECT_EQ (folderFiles().size(), 1);
     EXPECT_TRUE (importPresetFiles (PresetStore (folder), {}).isEmpty()) << "a cancelled dialog reports nothing";
+}
+
+TEST_F (PresetStoreTest, HostileFilesAreRefusedAtEveryReader)
+{
+    const std::string head = std::string ("<QX5TPreset name=\"Hostile\" ") + validValues + ">";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* importMessage;
+    } cases[] = {
+        // 63 KB, under the import limit, once enough to crash the listing.
+        { "21,000 unclosed levels", hostile::unclosed (head, 21000), "请选择 QX-5T XML 预设文件。" },
+        { "nesting one level too deep", hostile::nested (head, XmlInput::maxDepth, "</QX5TPreset>"), "请选择 QX-5T XML 预设文件。" },
+        { "cut-off character", "<QX5TPreset name=\"\xED\x69", "请选择 QX-5T XML 预设文件。" },
+        { "cut-off character, closed", std::string ("<QX5TPreset name=\"\xE4\xB8\" ") + validValues + "/>", "请选择 QX-5T XML 预设文件。" },
+        { "over the size bound", std::string ("<QX5TPreset name=\"Big\" ") + validValues + " pad=\""
+                                     + std::string ((size_t) XmlInput::fileSizeLimit, ' ') + "\"/>",
+          "预设文件过大。" },
+    };
+
+    PresetStore store (folder);
+    addUserFile ("usable.xml", namedPreset ("Usable"));
+    const auto before = captureValues();
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("hostile.xml");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        const auto entries = store.listPresets (processor);
+        const auto names = namesOf (entries);
+        EXPECT_NE (std::find (names.begin(), names.end(), juce::String ("Usable")), names.end()) << c.what;
+        for (const auto& entry : entries)
+            EXPECT_NE (entry.file, file) << c.what;
+
+        EXPECT_EQ (store.loadPreset (userEntry (file), processor).getErrorMessage(), utf8 ("预设文件无效。")) << c.what;
+        EXPECT_EQ (captureValues(), before) << c.what;
+        EXPECT_EQ (store.renamePreset (userEntry (file), "Renamed").getErrorMessage(), utf8 ("无法读取预设。")) << c.what;
+
+        juce::File written;
+        const auto source = root.getChildFile ("import.xml");
+        ASSERT_TRUE (source.replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (store.importPresetFile (source, written).getErrorMessage(), utf8 (c.importMessage)) << c.what;
+
+        // The duplicate scan of a save reads past the file without harm.
+        EXPECT_TRUE (store.savePreset ("Saved " + juce::String (c.what), {}, written).wasOk()) << c.what;
+    }
 }

@@ -136,7 +136,8 @@ TEST (ProcessorPaths, BypassAlignsWithTheReportedLatency)
             setParameter (*p, ids::mix, 0.3f);
             if (! bypassedCall)
                 setParameter (*p, ids::masterBypass, 1.0f);
-            run (*p, testSignal (2, 16, 192000), 16);    // let the mode switch happen
+            // Lets the mode switch happen, and the bypass crossfade end.
+            run (*p, testSignal (2, 8192, 192000), 256, bypassedCall);
             const float needle = p->needlePosition.load();
 
             const auto in = testSignal (2, 1000, 192000);
@@ -152,6 +153,59 @@ TEST (ProcessorPaths, BypassAlignsWithTheReportedLatency)
                 EXPECT_EQ (p->needlePosition.load(), needle);
             }
         }
+}
+
+TEST (ProcessorPaths, BypassHoldsTheNeedleWhileTheEngineAndTheModelRunOn)
+{
+    // Three instances on the same audio (loud, silent, loud): one never
+    // bypassed, one bypassed in the middle, one that stops when the bypass
+    // engages and only takes empty blocks. While bypassed the needle reads what
+    // the stopped one reads, also after a switch of the meter mode; once
+    // released it reads exactly what the never-bypassed one reads.
+    const int block = 480, engage = 50, meterSwitch = 100, release = 150, total = 200;
+    const auto loud = testSignal (2, block);
+    const Signal quiet (2, std::vector<float> ((size_t) block, 0.0f));
+    for (bool zeroLatency : { false, true })
+    {
+        std::unique_ptr<Processor> never, bypassed, stopped;
+        for (auto* q : { &never, &bypassed, &stopped })
+        {
+            *q = makeProcessor (48000);
+            setParameter (**q, ids::latencyMode, zeroLatency ? 1.0f : 0.0f);
+            setParameter (**q, ids::peakReduct, 0.8f);
+            (*q)->reset();
+        }
+        float largestMove = 0.0f;
+        for (int b = 0; b < total; ++b)
+        {
+            const auto& in = b >= engage && b < meterSwitch ? quiet : loud;
+            if (b == meterSwitch)
+                for (auto* q : { &never, &bypassed, &stopped })
+                    setParameter (**q, ids::meter, 0.0f);    // "+10"
+            setParameter (*bypassed, ids::masterBypass, b >= engage && b < release ? 1.0f : 0.0f);
+            run (*never, in, block);
+            run (*bypassed, in, block);
+            if (b < engage)
+                run (*stopped, in, block);
+            else if (b == meterSwitch)
+            {
+                juce::AudioBuffer<float> empty (2, 0);
+                juce::MidiBuffer midi;
+                stopped->processBlock (empty, midi);
+            }
+
+            const float needle = bypassed->needlePosition.load();
+            const auto what = ::testing::Message() << "zl " << zeroLatency << " block " << b;
+            if (b >= engage && b < release)
+            {
+                ASSERT_EQ (needle, stopped->needlePosition.load()) << what;
+                largestMove = std::max (largestMove, std::abs (never->needlePosition.load() - needle));
+            }
+            else
+                ASSERT_EQ (needle, never->needlePosition.load()) << what;
+        }
+        EXPECT_GT (largestMove, 0.05f) << "zl " << zeroLatency << ": the running needle should have moved";
+    }
 }
 
 TEST (ProcessorPaths, OutputIndependentOfHostBlockSize)

@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 #include "processor/FactoryPrograms.h"
+#include "processor/XmlInput.h"
+#include "tests/processor/HostileText.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +199,121 @@ TEST (ProcessorState, NonNumericValuesInAChunkStayInRange)
             for (float s : ch)
                 ASSERT_TRUE (std::isfinite (s)) << v;
     }
+}
+
+namespace
+{
+// The framework's binary XML framing around any bytes, with or without the
+// closing zero byte the framework writes.
+juce::MemoryBlock framedChunk (const std::string& text, bool closingZero = true)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    if (closingZero)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String savedXml (Processor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize())->toString();
+}
+} // namespace
+
+TEST (ProcessorState, HostileChunksChangeNothing)
+{
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock chunk;
+    } cases[] = {
+        { "100,000 levels", framedChunk (hostile::nested ("<QX5T>", hostile::stackBreakingDepth, "</QX5T>")) },
+        { "3,300 levels", framedChunk (hostile::nested ("<QX5T>", 3300, "</QX5T>")) },
+        { "cut-off character, 27 bytes", framedChunk (hostile::cutOffUtf8, false) },
+        { "cut-off character in a whole chunk",
+          framedChunk ("<QX5T><PARAM id=\"mix\" value=\"0.1\"/><PARAM id=\"gain\" value=\"\xE4\xB8\"/></QX5T>") },
+        { "over the size bound",
+          framedChunk ("<QX5T presetName=\"" + std::string ((size_t) XmlInput::stateChunkSizeLimit, 'x') + "\"/>") },
+        { "DOCTYPE", framedChunk ("<!DOCTYPE QX5T [<!ENTITY e \"0.1\">]><QX5T><PARAM id=\"mix\" value=\"&e;\"/></QX5T>") },
+    };
+
+    auto p = makeProcessor();
+    p->setCurrentProgram (3);
+    setParameter (*p, ids::mix, 0.5f);
+    juce::MemoryBlock good;
+    p->getStateInformation (good);
+    EXPECT_EQ (cases[2].chunk.getSize(), 27u);
+
+    for (const auto& c : cases)
+    {
+        p->setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
+        EXPECT_EQ (p->getCurrentProgram(), 3) << c.what;
+        EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.5f) << c.what;
+        EXPECT_EQ (p->getPresetName(), "Ballad Vocal") << c.what;
+    }
+
+    auto fresh = makeProcessor();
+    fresh->setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (savedXml (*fresh), savedXml (*p));
+}
+
+TEST (ProcessorState, OnlyTheDefinedPartsOfAChunkAreKept)
+{
+    const auto junk = chunkOf (
+        "<QX5T presetName=\"Kept\" program=\"2\" junk=\"x\">"
+        "<PARAM id=\"mix\" value=\"0.25\" extra=\"1\"><Inner/></PARAM>"
+        "<PARAM id=\"mix\" value=\"0.75\"/>"                         // a second copy: the first one counts
+        "<PARAM id=\"no_such_parameter\" value=\"1\"/>"
+        "<Unknown a=\"1\"><Deeper/></Unknown>"
+        "<Comparison active=\"1\" extra=\"y\"><A name=\"a\" gain=\"0.5\" latency_mode=\"1\" x=\"2\"><C/></A>"
+        "<B name=\"b\" mix=\"0.5\"/><B name=\"second\"/><Other/></Comparison>"
+        "<Comparison active=\"0\"/>"
+        "</QX5T>");
+
+    auto p = makeProcessor();
+    p->setStateInformation (junk.getData(), (int) junk.getSize());
+    EXPECT_EQ (p->getPresetName(), "Kept");
+    EXPECT_EQ (p->getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (valueOf (*p, ids::mix), 0.25f);
+
+    const auto saved = juce::parseXML (savedXml (*p));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FALSE (saved->hasAttribute ("junk"));
+    int params = 0;
+    for (auto* child : saved->getChildIterator())
+    {
+        if (child->hasTagName ("PARAM"))
+        {
+            ++params;
+            EXPECT_EQ (child->getNumAttributes(), 2) << child->toString();
+            EXPECT_EQ (child->getNumChildElements(), 0);
+        }
+        else
+        {
+            EXPECT_TRUE (child->hasTagName ("Comparison")) << child->getTagName();
+        }
+    }
+    EXPECT_EQ (params, (int) p->getParameters().size());
+
+    auto* comparison = saved->getChildByName ("Comparison");
+    ASSERT_NE (comparison, nullptr);
+    EXPECT_EQ (comparison->getIntAttribute ("active"), 1);
+    EXPECT_FALSE (comparison->hasAttribute ("extra"));
+    ASSERT_EQ (comparison->getNumChildElements(), 2);
+    const auto* a = comparison->getChildByName ("A");
+    const auto* b = comparison->getChildByName ("B");
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    EXPECT_EQ (a->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()), "<A name=\"a\" gain=\"0.5\"/>");
+    EXPECT_EQ (b->getStringAttribute ("name"), "b");
+
+    // Saving and restoring again keeps the same text: nothing grows.
+    const auto once = savedXml (*p);
+    juce::MemoryBlock chunk;
+    p->getStateInformation (chunk);
+    p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (savedXml (*p), once);
 }

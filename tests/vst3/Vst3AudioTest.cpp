@@ -69,6 +69,68 @@ TEST (Vst3Audio, DryAndBypassedSignalsAlignWithTheReportedLatency)
     }
 }
 
+TEST (Vst3Audio, MasterBypassAutomatedMidBlockCrossfadesAndThenPassesTheInputExactly)
+{
+    // A -6 dBFS 1 kHz sine under heavy reduction, Master Bypass automated on
+    // after 0.5 s and off after 1 s, inside 512-sample blocks and where the
+    // delayed input is at a crest (where a step is largest). The output
+    // leaves the unswitched render exactly at the automated sample, never
+    // steps (the largest second difference around a switch stays within twice
+    // the steady signal's on either side) and, once the crossfade is over, is
+    // the input delayed by the latency, bit for bit.
+    ScratchFolder scratch;
+    const double rate = 48000;
+    const int fadeBound = 1440;    // 30 ms
+    juce::AudioBuffer<float> input (2, 72000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, 0.5012f * (float) std::sin (6.283185307179586 * 1000.0 * i / rate));
+    const auto in = scratch.file ("in.wav"), plain = scratch.file ("plain.wav"), switched = scratch.file ("switched.wav");
+    writeWav (in, input, rate);
+
+    auto largestSecondDifference = [] (const juce::AudioBuffer<float>& a, int from, int to) {
+        double largest = 0;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = from; i < to; ++i)
+                largest = std::max (largest, std::abs ((double) a.getSample (c, i - 1) - 2.0 * a.getSample (c, i)
+                                                       + a.getSample (c, i + 1)));
+        return largest;
+    };
+    for (const juce::String mode : { "om", "zl" })
+    {
+        const int latency = mode == "om" ? 87 : 0;
+        const int on = 24012 + latency, off = 48012 + latency;
+        const juce::StringArray common { "--in", in.getFullPathName(), "--block", "512", "--mode", mode, "--param", "peak_reduct=0.8" };
+        auto withOut = [&] (const juce::File& out, juce::StringArray extra) {
+            extra.addArray (common);
+            extra.addArray ({ "--out", out.getFullPathName() });
+            return runHost ("render", extra);
+        };
+        ASSERT_EQ (withOut (plain, {}).exitCode, 0) << mode;
+        const auto result = withOut (switched, { "--at", juce::String (on) + ":master_bypass=1", "--at",
+                                                 juce::String (off) + ":Master Bypass=Off" });
+        ASSERT_EQ (result.exitCode, 0) << mode << ": " << result.output;
+        const auto reference = readWav (plain), out = readWav (switched);
+        ASSERT_EQ (out.getNumSamples(), input.getNumSamples()) << mode;
+        ASSERT_EQ ((int) result.json["latency"], latency) << mode;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < on; ++i)
+                ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i)) << mode << ": sample " << i;
+            EXPECT_NE (out.getSample (c, on), reference.getSample (c, on)) << mode << ": the switch came late";
+            for (int i = on + fadeBound; i < off; ++i)
+                ASSERT_EQ (out.getSample (c, i), input.getSample (c, i - latency)) << mode << ": sample " << i;
+        }
+        for (int at : { on, off })
+        {
+            const double steady = std::max (largestSecondDifference (out, at - 14400, at - 2400),
+                                            largestSecondDifference (out, at + 7200, at + 19200));
+            EXPECT_LE (largestSecondDifference (out, at - 2400, at + 7200), 2.0 * steady) << mode << ", switch at " << at;
+        }
+    }
+}
+
 TEST (Vst3Audio, ZeroLatencyLevelsLoudPassagesMoreThanQuietOnes)
 {
     ScratchFolder scratch;
@@ -98,6 +160,8 @@ TEST (Vst3Audio, RefusedLayoutsAndBadArgumentsFailCleanly)
 
     EXPECT_EQ (render (scratch, 2, 48000, { "--param", "no_such=1" }).result.exitCode, 1);
     EXPECT_EQ (render (scratch, 2, 48000, { "--mode", "fast" }).result.exitCode, 1);
+    for (const char* at : { "mix=1", "x:mix=1", "5.5:mix=1", "100:mix", "100:no_such=1" })
+        EXPECT_EQ (render (scratch, 2, 48000, { "--at", at }).result.exitCode, 1) << at;
     EXPECT_EQ (runHost ("render", { "--in", scratch.file ("missing.wav").getFullPathName(), "--out",
                                     scratch.file ("x.wav").getFullPathName() })
                    .exitCode,

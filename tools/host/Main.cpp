@@ -19,12 +19,14 @@ Usage:
 
   qx5t-host render <bundle> --in <a.wav> --out <b.wav> [--param <id>=<value>]...
                    [--mode om|zl] [--bypass] [--rate <Hz>] [--block <samples>]
-                   [--change <sample>:<id>=<value>]...
+                   [--at <sample>:<id>=<value>]... [--change <sample>:<id>=<value>]...
       Renders a WAV file (1 or 2 channels) through the plug-in and writes a
       32-bit float WAV. A numeric value is normalised (0..1); any other text
       goes through the parameter's own text conversion ("Zero Latency", "Max").
-      --change sends a normalised value as it is (any number, nan, inf, -inf)
-      before the block that starts at that sample.
+      --at changes a parameter from that sample of the file on (the block it
+      falls in is split there, as sample-accurate automation does); --change
+      does the same with a normalised value sent as it is (any number, nan,
+      inf, -inf).
       --mode sets the processing mode, --bypass the host's bypass parameter.
       --rate defaults to the file's rate, --block to 512. Prints the figures
       (input and output RMS and peak, latency seen by the host) as JSON.
@@ -32,6 +34,14 @@ Usage:
   qx5t-host state <bundle> [--load <chunk>] [--param <id>=<value>]... [--save <chunk>]
       Restores a saved state chunk, applies parameters, saves the chunk, and
       prints every parameter's value and text as JSON, in that order.
+
+  qx5t-host steps <bundle> [--set <id>=<value> | --load <chunk> | --save <chunk> |
+                  --program <n> | --program-elsewhere <n> | --process]...
+      Runs the steps in the order given on one prepared instance, letting
+      messages travel after each (--program-elsewhere changes the program from
+      a thread other than the host's message thread; --process runs one block
+      of silence), then prints the host's own view of every parameter (value,
+      text) and the current program as JSON.
 
   qx5t-host demo <bundle> <outdir> [--rate <Hz>] [--block <samples>]
       Renders the built-in demo signal through both processing modes, writes
@@ -127,6 +137,8 @@ int main (int argc, char* argv[])
         return runDemo (bundle, args);
     if (command == "editor")
         return runEditor (bundle, args);
+    if (command == "steps")
+        return runSteps (bundle, args);
     std::cerr << "qx5t-host: unknown command '" << command << "'\n";
     return usage (2);
 }

@@ -56,19 +56,29 @@ juce::AudioProcessorParameter* PluginSession::findParameter (const juce::String&
     return nullptr;
 }
 
-bool PluginSession::setParameter (const juce::String& key, const juce::String& value, juce::String& error)
+juce::AudioProcessorParameter* PluginSession::parseSetting (const juce::String& key, const juce::String& value,
+                                                            float& normalised, juce::String& error)
 {
     auto* parameter = findParameter (key);
     if (parameter == nullptr)
     {
         error = "unknown parameter: " + key;
-        return false;
+        return nullptr;
     }
 
     const auto trimmed = value.trim();
     const bool numeric = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE");
-    const float normalised = numeric ? trimmed.getFloatValue() : parameter->getValueForText (trimmed);
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    normalised = juce::jlimit (0.0f, 1.0f, numeric ? trimmed.getFloatValue() : parameter->getValueForText (trimmed));
+    return parameter;
+}
+
+bool PluginSession::setParameter (const juce::String& key, const juce::String& value, juce::String& error)
+{
+    float normalised = 0.0f;
+    auto* parameter = parseSetting (key, value, normalised, error);
+    if (parameter == nullptr)
+        return false;
+    parameter->setValueNotifyingHost (normalised);
     return true;
 }
 

@@ -19,6 +19,10 @@ public:
     // Sets a parameter from "value": a number is a normalised value, anything
     // else goes through the plug-in's own text-to-value conversion.
     bool setParameter (const juce::String& key, const juce::String& value, juce::String& error);
+    // The parameter and the normalised value setParameter would set; nullptr
+    // with an error text when there is no such parameter.
+    juce::AudioProcessorParameter* parseSetting (const juce::String& key, const juce::String& value, float& normalised,
+                                                 juce::String& error);
 
     // Lets parameter changes and component restarts travel between the
     // host's and the plug-in's halves.

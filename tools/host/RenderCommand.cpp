@@ -20,19 +20,44 @@ bool parseHostValue (const juce::String& text, float& value)
     return true;
 }
 
-// Every --change <sample>:<id>=<value>.
+// The sample of a "<sample>:<id>=<value>" change and the "<id>=<value>" after it.
+bool splitChange (const juce::String& text, int& sample, juce::String& setting)
+{
+    const auto at = text.upToFirstOccurrenceOf (":", false, false).trim();
+    setting = text.fromFirstOccurrenceOf (":", false, false);
+    sample = at.getIntValue();
+    return text.containsChar (':') && setting.containsChar ('=') && at.isNotEmpty() && at.length() <= 9
+           && at.containsOnly ("0123456789");
+}
+
+// Every --at <sample>:<id>=<value> (set as --param sets it, from that sample on)
+// and --change <sample>:<id>=<value> (a normalised value sent as it is).
 bool parseChanges (PluginSession& session, const juce::ArgumentList& args, std::vector<ParameterChange>& changes,
                    juce::String& error)
 {
+    for (const auto& text : valuesOf (args, "--at"))
+    {
+        ParameterChange change;
+        juce::String setting;
+        if (! splitChange (text, change.sample, setting))
+        {
+            error = "--at needs <sample>:<id>=<value>, got: " + text;
+            return false;
+        }
+        change.parameter = session.parseSetting (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                 setting.fromFirstOccurrenceOf ("=", false, false), change.value, error);
+        if (change.parameter == nullptr)
+            return false;
+        changes.push_back (change);
+    }
     for (const auto& text : valuesOf (args, "--change"))
     {
         ParameterChange change;
-        const auto at = text.upToFirstOccurrenceOf (":", false, false).trim();
-        const auto setting = text.fromFirstOccurrenceOf (":", false, false);
-        change.sample = at.getIntValue();
+        juce::String setting;
+        const bool wellFormed = splitChange (text, change.sample, setting);
         change.parameter = session.findParameter (setting.upToFirstOccurrenceOf ("=", false, false).trim());
-        if (! text.containsChar (':') || ! setting.containsChar ('=') || ! at.containsOnly ("0123456789") || at.isEmpty()
-            || change.parameter == nullptr || ! parseHostValue (setting.fromFirstOccurrenceOf ("=", false, false), change.value))
+        if (! wellFormed || change.parameter == nullptr
+            || ! parseHostValue (setting.fromFirstOccurrenceOf ("=", false, false), change.value))
         {
             error = "--change needs <sample>:<id>=<value> with a known parameter, got: " + text;
             return false;

@@ -31,6 +31,12 @@ int runState (const juce::File& bundle, const juce::ArgumentList& args)
             return fail ("cannot write " + savePath);
     }
 
+    std::cout << juce::JSON::toString (describeParameters (plugin)) << std::endl;
+    return 0;
+}
+
+juce::var describeParameters (juce::AudioPluginInstance& plugin)
+{
     auto* result = new juce::DynamicObject();
     juce::Array<juce::var> parameters;
     for (auto* p : plugin.getParameters())
@@ -43,6 +49,5 @@ int runState (const juce::File& bundle, const juce::ArgumentList& args)
     }
     result->setProperty ("parameters", parameters);
     result->setProperty ("currentProgram", plugin.getCurrentProgram());
-    std::cout << juce::JSON::toString (juce::var (result)) << std::endl;
-    return 0;
+    return juce::var (result);
 }
