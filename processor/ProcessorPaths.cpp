@@ -4,6 +4,7 @@
 // run while bypassed too, so that releasing the bypass fades into what they
 // make of the current input, never into audio they held from before it.
 #include "processor/Processor.h"
+#include "processor/NeedleLaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,10 +115,9 @@ double Processor::processZeroLatency (juce::AudioBuffer<float>& buffer, int chan
 
 float Processor::zeroLatencyNeedle (int meter) const noexcept
 {
-    double v;
-    if (meter == 1)
-        v = -zeroLatencyModel.gainReductionDb;
-    else
-        v = 20.0 * std::log10 (std::max (zeroLatencyModel.outputPeak, 1e-12)) + (meter == 0 ? 10.0 : 4.0);
-    return (float) juce::jlimit (0.0, 1.0, (v + 20.0) / 33.4);
+    // The engine's meter law: gain in "GR", the rectified output otherwise.
+    const double level = meter == needle::gainReduction ? std::pow (10.0, -zeroLatencyModel.gainReductionDb / 20.0)
+                                                        : needle::levelOfOutput (zeroLatencyModel.outputPeak);
+    const double position = needle::settledPosition (meter, level);
+    return position >= 0.0 ? (float) std::min (position, 1.0) : 0.0f; // NaN reads as 0
 }

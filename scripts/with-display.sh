@@ -14,7 +14,8 @@ for _ in $(seq 1 50); do
   [ -e "/tmp/.X11-unix/X${display_number}" ] && break
   sleep 0.1
 done
-evilwm >/dev/null 2>&1 &
+# "fixed" is built into the X server; evilwm's default font needs extra font packages.
+evilwm -fn fixed >/dev/null 2>&1 &
 wm_pid=$!
 sleep 0.3
 status=0
