@@ -110,8 +110,12 @@ void Editor::togglePresetWindow()
 
     if (presetWindow->isVisible())
     {
+        // Covered by the host's window or minimised, it still counts as visible:
+        // the click then shows it afresh, on top, instead of only hiding it.
+        const bool inFront = isInFrontOnScreen (*presetWindow);
         presetWindow->setVisible (false);
-        return;
+        if (inFront)
+            return;
     }
 
     asPanel (*presetPanel).refresh();
@@ -124,6 +128,11 @@ void Editor::togglePresetWindow()
     presetWindow->setBounds (placePresetWindow (presetWindowAnchor,
                                                 { presetPanel->getWidth(), presetPanel->getHeight() }, userArea));
     presetWindow->setVisible (true);
+    if (presetWindow->isMinimised())
+        presetWindow->setMinimised (false);
+    // Raised first without activation, which every platform allows; activating
+    // it may be refused while another application holds the foreground.
+    presetWindow->toFront (false);
     presetWindow->toFront (true);
 }
 

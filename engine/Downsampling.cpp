@@ -97,10 +97,9 @@ void decimateChannel (const float* h, std::int32_t T, const float* window, std::
 }
 
 template <int U>
-void decimateStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
+void decimateStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out, std::int32_t k = 0) noexcept
 {
     float sums[8];
-    std::int32_t k = 0;
     for (; k + 4 <= N; k += 4)
     {
         dotFramesStereo<4> (h, T, window + 2 * U * k, 2 * U, sums);
@@ -138,6 +137,17 @@ void decimate (Image memory, std::int32_t in, std::int32_t out, std::int32_t con
         if (wideLanes::enabled())
         {
             wideLanes::decimate2xStereo (h, T, window, N, y);
+            return;
+        }
+    }
+    if constexpr (C == 2 && U == 1)
+    {
+        if (wideLanes::enabled())
+        {
+            // Whole passes in sixteen lanes where AVX-512 runs, the rest in four.
+            std::int32_t k = 0;
+            wideLanes::decimate1xStereo (h, T, window, N, y, k);
+            decimateStereo<U> (h, T, window, N, y, k);
             return;
         }
     }

@@ -11,7 +11,6 @@ using namespace engine;
 
 namespace
 {
-constexpr int ioBase = 32768;
 
 // Knob value 0..1 to a table position 0..32768; NaN gives 0.
 int knobPosition (float value) noexcept
@@ -221,44 +220,29 @@ void EngineHost::beginBlock (int numSamples)
     maxBlockSize = std::max (maxBlockSize, numSamples);
 }
 
-void EngineHost::processFrame (float* frame)
+void EngineHost::completeFrame() noexcept
 {
     Image m = memory.data();
     const auto e = engineIndex;
+    writePosition = 0;
+    // Until reset() has built the image for the prepared geometry there is no
+    // engine to run (its rings would have no length): the queue stays silent,
+    // and still wraps so that the input never spills past its buffers.
+    if (! imageBuilt (*this))
+        return;
 
-    // A sample that is not finite enters the engine as silence: its recursive
-    // filters would otherwise hold the NaN or infinity for good.
-    for (int c = 0; c < numChannels; ++c)
-        floatAt (m, ioBase + c * blockSize + writePosition) = std::isfinite (frame[c]) ? frame[c] : 0.0f;
-
-    if (++writePosition == blockSize)
+    notStarted = false;
+    // The full chain runs while the power is on or the processed weight has
+    // not yet faded to exactly zero (a NaN weight counts as not zero).
+    auto updateFlag = [&]
     {
-        writePosition = 0;
-        // Until reset() has built the image for the prepared geometry there is no
-        // engine to run (its rings would have no length): the queue stays silent,
-        // and still wraps so that the input never spills past its buffers.
-        if (imageBuilt (*this))
-        {
-            notStarted = false;
-            // The full chain runs while the power is on or the processed weight has
-            // not yet faded to exactly zero (a NaN weight counts as not zero).
-            auto updateFlag = [&]
-            {
-                intAt (m, e + word::processingFlag) = (cachedPower != 0 || ! (floatAt (m, bankIndex (e, slot::wetWeight)) == 0.0f)) ? 1 : 0;
-            };
-            updateFlag();
-            reversed_pipeline ((std::uint32_t) e, (std::uint32_t) ioTableIndex, (std::uint32_t) contextIndex,
-                               (std::uint32_t) blockSize, intsAt (m, 0));
-            updateFlag();
-            readPosition = 0;
-        }
-    }
-
-    for (int c = 0; c < numChannels; ++c)
-        frame[c] = readPosition < blockSize ? floatAt (m, ioBase + (2 + c) * blockSize + readPosition) : 0.0f;
-
-    if (readPosition < blockSize)
-        ++readPosition;
+        intAt (m, e + word::processingFlag) = (cachedPower != 0 || ! (floatAt (m, bankIndex (e, slot::wetWeight)) == 0.0f)) ? 1 : 0;
+    };
+    updateFlag();
+    reversed_pipeline ((std::uint32_t) e, (std::uint32_t) ioTableIndex, (std::uint32_t) contextIndex,
+                       (std::uint32_t) blockSize, intsAt (m, 0));
+    updateFlag();
+    readPosition = 0;
 }
 
 void EngineHost::clearBuffers()

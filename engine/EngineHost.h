@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 struct EngineTableSet;
@@ -15,6 +16,9 @@ union EngineWord
 };
 
 static constexpr int engineMemoryWords = 40000;
+// Word index of the I/O buffers: input channels 0 and 1, then outputs 0 and 1,
+// blockSize words each.
+static constexpr int engineIoBase = 32768;
 using EngineMemory = std::array<EngineWord, engineMemoryWords>;
 
 // Per-processor host of the "Original Match" engine: owns the memory image,
@@ -34,7 +38,23 @@ public:
     void setParameters (float peakReduct, float gain, bool limit, bool power, int meter);
     void beginBlock (int numSamples);
     // frame holds numChannels samples (callers pass two slots); replaced in place.
-    void processFrame (float* frame);
+    // Called once per sample, so it is inline; the pipeline runs out of line.
+    void processFrame (float* frame) noexcept
+    {
+        // A sample that is not finite enters the engine as silence: its recursive
+        // filters would otherwise hold the NaN or infinity for good.
+        for (int c = 0; c < numChannels; ++c)
+            memory[(std::size_t) (ioBase + c * blockSize + writePosition)].f = std::isfinite (frame[c]) ? frame[c] : 0.0f;
+
+        if (++writePosition == blockSize)
+            completeFrame();
+
+        const bool unread = readPosition < blockSize;
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = unread ? memory[(std::size_t) (ioBase + (2 + c) * blockSize + readPosition)].f : 0.0f;
+        if (unread)
+            ++readPosition;
+    }
     void clearBuffers();
     float getNeedlePosition() const;
 
@@ -59,7 +79,11 @@ public:
     bool notStarted = true;
 
 private:
+    static constexpr int ioBase = engineIoBase;
     const EngineTables* tables = nullptr;
+
+    // Runs the pipeline on the frame just gathered.
+    void completeFrame() noexcept;
 
     void pushParameters (float peakReduct, float gain, bool limit, bool power, int meter);
 };

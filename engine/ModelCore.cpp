@@ -2,6 +2,8 @@
 
 #include "engine/ModelCoreDetector.h"
 
+#include "engine/CodeForms.h"
+
 #include <cfenv>
 
 // This file is compiled with -frounding-math: every operation below runs with
@@ -100,14 +102,16 @@ inline void gridCoefficients (Image memory, const float* P, const GridPart& lowe
         C[j] = (f * r1[j]) + (fBelow * r0[j]);
 }
 
-[[gnu::noinline]] void runModel (Image memory,
-                                 std::int32_t engine,
-                                 std::int32_t main,
-                                 std::int32_t side,
-                                 std::int32_t out,
-                                 std::int32_t control,
-                                 bool stereo,
-                                 std::int32_t steps)
+// The model's loop. It is inlined into each instruction-set form below, so that
+// all of it is encoded alike; the arithmetic is the same in every form.
+[[gnu::always_inline]] inline void modelSteps (Image memory,
+                                               std::int32_t engine,
+                                               std::int32_t main,
+                                               std::int32_t side,
+                                               std::int32_t out,
+                                               std::int32_t control,
+                                               bool stereo,
+                                               std::int32_t steps)
 {
     float* bank = floatsAt (memory, intAt (memory, engine + word::bankPointer));
     const float* increments = floatsAt (memory, intAt (memory, engine + word::incrementsPointer));
@@ -240,6 +244,13 @@ inline void gridCoefficients (Image memory, const float* P, const GridPart& lowe
     bank[95] = P[95];
     bank[97] = P[97];
 }
+
+// The loop is bound by the chain from one frame's gain to the next and holds
+// far more live words than SSE2's sixteen registers.
+QX_DEFINE_CODE_FORMS (runModel, modelSteps,
+                      (Image memory, std::int32_t engine, std::int32_t main, std::int32_t side, std::int32_t out,
+                       std::int32_t control, bool stereo, std::int32_t steps),
+                      (memory, engine, main, side, out, control, stereo, steps))
 } // namespace
 
 void model_core (Image memory,

@@ -10,6 +10,7 @@ namespace engine
 // stream, the detector chain, the two cells and the gain pair for the next frame.
 // Runs `frames` / 4 steps of four frames (a remainder is left untouched) with
 // rounding toward zero, and restores the caller's rounding mode before returning.
+// The loop runs in the instruction-set form code_form() names (CodeForms.h).
 // Samples that are not finite count as silence, audio outputs that are not finite
 // are written as 0, and a gain or state word that is not finite restarts the
 // model from the state a reset leaves (quiet filters and cells, gains 1.0).
@@ -28,4 +29,5 @@ void model_core (Image memory,
                  std::int32_t control,
                  std::int32_t stereo,
                  std::int32_t frames);
+
 } // namespace engine

@@ -176,20 +176,20 @@ void run_pipeline (Image m, std::int32_t e, std::int32_t ioTable, std::int32_t c
     std::copy (m + modelOutput + n * ch, m + modelOutput + n * ch + word::carriedFrameCount, m + e + word::carriedFrames);
     std::copy (m + W, m + W + 14, m + bankIndex (e, 18));
 
-    // 11. Meter and needle.
+    // 11. Meter and needle, and 12. the output chain at the model rate, in one
+    // pass over the frames (the meter reads each frame before the chain
+    // rewrites it); then back to the base rate.
     st.note ("meter_detector", { e, modelOutput, control, stereo ? 1 : 0, n });
-    meter_detector (m, e, modelOutput, control, stereo ? 1 : 0, n);
-    st.section (control, control, n, meterCoefficients, e + word::meterSectionState, sectionMono);
-    floatAt (m, e + word::needle) = floatAt (m, control + n - 1);
-
-    // 12. Output chain at the model rate, then back to the base rate.
+    st.note ("filter_section", { control, control, n, meterCoefficients, e + word::meterSectionState, sectionMono });
     const std::int32_t section1 = bankIndex (e, slot::modelOutputSection1), section2 = bankIndex (e, slot::modelOutputSection2);
     st.note ("filter_section", { modelOutput, modelOutput, n, section1, e + word::modelOutputSectionState1, flags });
     st.note ("curve_lookup", { e + word::curveRecord, modelOutput, modelOutput, n * ch });
     st.note ("gain_ramp_stereo", { modelOutput, modelOutput, n * ch / 2 });
     st.note ("filter_section", { modelOutput, modelOutput, n, section2, e + word::modelOutputSectionState2, flags });
+    const MeterTail meter { e, control, meterCoefficients, e + word::meterSectionState };
     model_output_chain (m, modelOutput, n, section1, e + word::modelOutputSectionState1, e + word::curveRecord,
-                        bankIndex (e, slot::outputGain), section2, e + word::modelOutputSectionState2, flags);
+                        bankIndex (e, slot::outputGain), section2, e + word::modelOutputSectionState2, flags, &meter);
+    floatAt (m, e + word::needle) = floatAt (m, control + n - 1);
     st.note ("downsample", { modelOutput, modelOutput, e + word::resamplerRecord3 });
     downsample (m, modelOutput, modelOutput, e + word::resamplerRecord3);
     st.section (modelOutput, modelOutput, bs, bankIndex (e, slot::baseOutputSection), e + word::baseOutputSectionState, flags);

@@ -1,5 +1,7 @@
 #include "engine/ResamplerWideLanes.h"
 
+#include "engine/CodeForms.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -108,6 +110,87 @@ template <int F>
         }
     }
 }
+// Sixteen-lane form of dotFrames where AVX-512 runs: the four-tap slices of four
+// frames lie side by side, one frame to each quarter of a register.
+template <int F>
+[[gnu::target ("avx512f")]] inline void dotFramesByFour (const float* h, std::int32_t T, const float* x, float* sums) noexcept
+{
+    constexpr int P = F / 4;
+    __m512 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm512_setzero_ps();
+
+    std::int32_t n = 0;
+    for (; n + 4 <= T; n += 4)
+    {
+        const __m512 hv = _mm512_broadcast_f32x4 (_mm_loadu_ps (h + n));
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+            acc[p] = _mm512_add_ps (acc[p], _mm512_mul_ps (hv, _mm512_loadu_ps (x + 16 * p + n)));
+    }
+
+    for (int p = 0; p < P; ++p)
+    {
+        const float lanes[4] = { laneSum (_mm512_extractf32x4_ps (acc[p], 0)), laneSum (_mm512_extractf32x4_ps (acc[p], 1)),
+                                 laneSum (_mm512_extractf32x4_ps (acc[p], 2)), laneSum (_mm512_extractf32x4_ps (acc[p], 3)) };
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            const int f = 4 * p + quarter;
+            float tail = 0.0f;
+            for (std::int32_t m = n; m < T; ++m)
+                tail = tail + h[m] * x[4 * f + m];
+            sums[f] = lanes[quarter] + tail;
+        }
+    }
+}
+
+// Passes of sixteen frames from frame k on; k ends at the first frame left over.
+[[gnu::target ("avx512f")]] void decimate4xBySixteen (const float* h, std::int32_t T, const float* window, std::int32_t N,
+                                                      float* out, std::int32_t outStride, std::int32_t& k) noexcept
+{
+    float sums[16];
+    for (; k + 16 <= N; k += 16)
+    {
+        dotFramesByFour<16> (h, T, window + 4 * k, sums);
+        for (std::int32_t f = 0; f < 16; ++f)
+            out[(k + f) * outStride] = sums[f] * 0.25f;
+    }
+}
+
+// Sixteen-lane form of interpolateFrames where AVX-512 runs: frames 2p and
+// 2p + 1 in the two halves of one register, the tap's eight weights in both.
+template <int P>
+[[gnu::target ("avx512f")]] inline void interpolateFramePairs (const float* x, const float* hc, std::int32_t M, float* out) noexcept
+{
+    __m512 acc[static_cast<std::size_t> (P)];
+    for (int p = 0; p < P; ++p)
+        acc[p] = _mm512_setzero_ps();
+
+    for (std::int32_t t = 0; t < M; ++t)
+    {
+        const __m512 hv = _mm512_castpd_ps (_mm512_broadcast_f64x4 (_mm256_loadu_pd (reinterpret_cast<const double*> (hc + 8 * t))));
+        #pragma GCC unroll 8
+        for (int p = 0; p < P; ++p)
+        {
+            // (L, R) of frames 2p - t and 2p + 1 - t: the first four times, then the second.
+            const __m512 frames = _mm512_broadcast_f32x4 (_mm_loadu_ps (x + 2 * (2 * p - t)));
+            const __m512 xv = _mm512_castpd_ps (_mm512_permute_pd (_mm512_castps_pd (frames), 0xF0));
+            acc[p] = _mm512_add_ps (acc[p], _mm512_mul_ps (hv, xv));
+        }
+    }
+
+    for (int p = 0; p < P; ++p)
+        _mm512_storeu_ps (out + 16 * p, acc[p]);
+}
+
+// Passes of eight frames from frame k on; k ends at the first frame left over.
+[[gnu::target ("avx512f")]] void interpolate4xByEight (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out,
+                                                       std::int32_t& k) noexcept
+{
+    for (; k + 8 <= N; k += 8)
+        interpolateFramePairs<4> (x + 2 * k, hc, M, out + 8 * k);
+}
+
 // Frames f and f + 1 of the twofold stereo interpolator share a register: the
 // four coefficient words twice, against (L, R, L, R) of each input frame.
 template <int F>
@@ -186,6 +269,54 @@ template <int F>
     }
 }
 
+// Frames 4q .. 4q + 3 in the quarters of one register: their windows start two
+// words apart, so ten words and a permutation give the four two-tap slices.
+template <int F>
+[[gnu::target ("avx512f")]] inline void dotFramesStereoByFour (const float* h, std::int32_t T, const float* x, float* sums) noexcept
+{
+    constexpr int Q = F / 4;
+    __m512 acc[static_cast<std::size_t> (Q)];
+    for (int q = 0; q < Q; ++q)
+        acc[q] = _mm512_setzero_ps();
+    const __m512i pick = _mm512_setr_epi32 (0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9);
+    constexpr __mmask16 tenWords = 0x03FF;
+
+    std::int32_t n = 0;
+    for (; n + 2 <= T; n += 2)
+    {
+        const __m512 hv = _mm512_broadcast_f32x4 (eachTwice (h + n));
+        #pragma GCC unroll 8
+        for (int q = 0; q < Q; ++q)
+        {
+            const __m512 xv = _mm512_permutexvar_ps (pick, _mm512_maskz_loadu_ps (tenWords, x + 8 * q + 2 * n));
+            acc[q] = _mm512_add_ps (acc[q], _mm512_mul_ps (hv, xv));
+        }
+    }
+
+    for (int q = 0; q < Q; ++q)
+    {
+        const __m128 quarters[4] = { _mm512_extractf32x4_ps (acc[q], 0), _mm512_extractf32x4_ps (acc[q], 1),
+                                     _mm512_extractf32x4_ps (acc[q], 2), _mm512_extractf32x4_ps (acc[q], 3) };
+        for (int j = 0; j < 4; ++j)
+        {
+            const int f = 4 * q + j;
+            foldPairs (quarters[j], h, T, n, x + 2 * f, sums + 2 * f);
+        }
+    }
+}
+
+[[gnu::target ("avx512f")]] void decimate1xStereoBySixteen (const float* h, std::int32_t T, const float* window, std::int32_t N,
+                                                            float* out, std::int32_t& k) noexcept
+{
+    float sums[32];
+    for (; k + 16 <= N; k += 16)
+    {
+        dotFramesStereoByFour<16> (h, T, window + 2 * k, sums);
+        for (std::int32_t w = 0; w < 32; ++w)
+            out[2 * k + w] = sums[w];
+    }
+}
+
 [[gnu::target ("avx")]] inline void dotFrameStereo (const float* h, std::int32_t T, const float* x, float* sums) noexcept
 {
     __m128 acc = _mm_setzero_ps();
@@ -217,6 +348,12 @@ template <int F>
     }
 }
 
+void decimate1xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out, std::int32_t& k) noexcept
+{
+    if (code_form() == CodeForm::avx512)
+        decimate1xStereoBySixteen (h, T, window, N, out, k);
+}
+
 [[gnu::target ("avx")]] void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept
 {
     float sums[16];
@@ -244,6 +381,8 @@ template <int F>
 [[gnu::target ("avx")]] void interpolate4xStereo (const float* x, const float* hc, std::int32_t M, std::int32_t N, float* out) noexcept
 {
     std::int32_t k = 0;
+    if (code_form() == CodeForm::avx512)
+        interpolate4xByEight (x, hc, M, N, out, k);
     for (; k + 4 <= N; k += 4)
         interpolateFrames<4> (x + 2 * k, hc, M, out + 8 * k);
     for (; k < N; ++k)
@@ -253,9 +392,12 @@ template <int F>
 [[gnu::target ("avx")]] void decimate4xChannel (const float* h, std::int32_t T, const float* window, std::int32_t N,
                                                 float* out, std::int32_t outStride) noexcept
 {
-    // Eight frames per pass: four accumulators hide the latency of the additions.
-    float sums[8];
+    // Eight frames per pass: four accumulators hide the latency of the additions
+    // (sixteen frames in four AVX-512 accumulators first, where that runs).
     std::int32_t k = 0;
+    if (code_form() == CodeForm::avx512)
+        decimate4xBySixteen (h, T, window, N, out, outStride, k);
+    float sums[8];
     for (; k + 8 <= N; k += 8)
     {
         dotFrames<8> (h, T, window + 4 * k, sums);
@@ -292,5 +434,6 @@ void interpolate4xStereo (const float*, const float*, std::int32_t, std::int32_t
 void interpolate2xStereo (const float*, const float*, std::int32_t, std::int32_t, float*) noexcept {}
 void decimate2xStereo (const float*, std::int32_t, const float*, std::int32_t, float*) noexcept {}
 void decimate4xChannel (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t) noexcept {}
+void decimate1xStereo (const float*, std::int32_t, const float*, std::int32_t, float*, std::int32_t&) noexcept {}
 #endif
 } // namespace engine::wideLanes

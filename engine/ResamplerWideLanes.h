@@ -29,4 +29,9 @@ void interpolate2xStereo (const float* x, const float* hc, std::int32_t M, std::
 // (L, R) the T-tap dot products over lanes of two taps (folded (0 + 2), (1 + 3),
 // an odd last tap added after), scaled by 1/2.
 void decimate2xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out) noexcept;
+
+// The stereo FIR at the model rate (u = 1) from frame k on, sixteen frames at a
+// time where AVX-512 runs (dotFramesStereo's lanes, four frames to a register);
+// k ends at the first frame left for the four-lane kernel.
+void decimate1xStereo (const float* h, std::int32_t T, const float* window, std::int32_t N, float* out, std::int32_t& k) noexcept;
 } // namespace engine::wideLanes

@@ -70,12 +70,12 @@ struct Lanes
     // The words RampedSectionLane::advance moves after frame k of a group.
     static constexpr int first[5] = { 0, 2, 4, 7, 8 };
 
-    // After a frame of phase P of the first section (phase P - 1 of the second):
-    // the first section's lanes advance the words of P, the second's those of P - 1.
+    // After a frame of phase P of the first section (phase P - 2 of the second):
+    // the first section's lanes advance the words of P, the second's those of P - 2.
     template <int P>
     void advance() noexcept
     {
-        constexpr int Q = (P + 3) % 4;
+        constexpr int Q = (P + 2) % 4;
         #pragma GCC unroll 8
         for (int j = first[P]; j < first[P + 1]; ++j)
             c[j] = _mm_castpd_ps (_mm_move_sd (_mm_castps_pd (c[j]), _mm_castps_pd (_mm_add_ps (c[j], d[j]))));
@@ -85,16 +85,39 @@ struct Lanes
     }
 };
 
-// Frame i of the first section and frame i - 1 of the second; `carried` holds
-// the first section's output of frame i - 1 in its low half.
+// Frame i of the first section and frame i - 2 of the second; the low halves
+// of `older` and `newer` hold the first section's outputs of frames i - 2 and
+// i - 1. Two frames apart, the second section's input is ready a whole frame
+// before it is needed, so the first section's recurrence sets the pace.
 template <int P>
-inline void pairedFrame (Lanes& lanes, const float* x, float* y, std::int32_t i, __m128& carried) noexcept
+inline void pairedFrame (Lanes& lanes, const float* x, float* y, std::int32_t i, __m128& older, __m128& newer) noexcept
 {
     const __m128 in = loadPair (x + 2 * i);
-    const __m128 out = lanes.step (_mm_movelh_ps (in, carried));
+    const __m128 out = lanes.step (_mm_movelh_ps (in, older));
     lanes.advance<P>();
-    _mm_storeh_pi (reinterpret_cast<__m64*> (y + 2 * (i - 1)), out);
-    carried = out;
+    _mm_storeh_pi (reinterpret_cast<__m64*> (y + 2 * (i - 2)), out);
+    older = newer;
+    newer = out;
+}
+
+// Frame k through the first section's two lanes alone, advancing phase P.
+inline __m128 firstAlone (const float* x, std::int32_t k, int phase, RampedSectionLane& left, RampedSectionLane& right) noexcept
+{
+    const float m[2] = { left.step (x[2 * k]), right.step (x[2 * k + 1]) };
+    left.advance (phase);
+    right.advance (phase);
+    return loadPair (m);
+}
+
+// Frame k through the second section's two lanes alone, from the low half of `in`.
+inline void secondAlone (__m128 in, float* y, std::int32_t k, int phase, RampedSectionLane& left, RampedSectionLane& right) noexcept
+{
+    alignas (16) float v[4];
+    _mm_store_ps (v, in);
+    y[2 * k] = left.step (v[0]);
+    y[2 * k + 1] = right.step (v[1]);
+    left.advance (phase);
+    right.advance (phase);
 }
 } // namespace
 
@@ -106,36 +129,28 @@ void ramp_stereo_pair (const float* x, float* y, std::int32_t n,
     if (groups <= 0)
         return;
 
-    // Frame 0 through the first section alone; its output waits in `carried`.
-    const float m0[2] = { left1.step (x[0]), right1.step (x[1]) };
-    left1.advance (0);
-    right1.advance (0);
-    __m128 carried = loadPair (m0);
+    // Frames 0 and 1 through the first section alone; their outputs wait.
+    __m128 older = firstAlone (x, 0, 0, left1, right1);
+    __m128 newer = firstAlone (x, 1, 1, left1, right1);
 
     const RampedSectionLane* in[4] = { &left1, &right1, &left2, &right2 };
     Lanes lanes (in);
-    std::int32_t i = 1;
-    for (std::int32_t g = 1; g < groups; ++g, i += 4)
+    pairedFrame<2> (lanes, x, y, 2, older, newer);
+    pairedFrame<3> (lanes, x, y, 3, older, newer);
+    for (std::int32_t i = 4; i < 4 * groups; i += 4)
     {
-        pairedFrame<1> (lanes, x, y, i, carried);
-        pairedFrame<2> (lanes, x, y, i + 1, carried);
-        pairedFrame<3> (lanes, x, y, i + 2, carried);
-        pairedFrame<0> (lanes, x, y, i + 3, carried);
+        pairedFrame<0> (lanes, x, y, i, older, newer);
+        pairedFrame<1> (lanes, x, y, i + 1, older, newer);
+        pairedFrame<2> (lanes, x, y, i + 2, older, newer);
+        pairedFrame<3> (lanes, x, y, i + 3, older, newer);
     }
-    pairedFrame<1> (lanes, x, y, i, carried);
-    pairedFrame<2> (lanes, x, y, i + 1, carried);
-    pairedFrame<3> (lanes, x, y, i + 2, carried);
     RampedSectionLane* out[4] = { &left1, &right1, &left2, &right2 };
     lanes.unpack (out);
 
-    // The last frame through the second section alone.
-    alignas (16) float last[4];
-    _mm_store_ps (last, carried);
-    const std::int32_t k = 4 * groups - 1;
-    y[2 * k] = left2.step (last[0]);
-    y[2 * k + 1] = right2.step (last[1]);
-    left2.advance (3);
-    right2.advance (3);
+    // The last two frames through the second section alone.
+    const std::int32_t k = 4 * groups - 2;
+    secondAlone (older, y, k, 2, left2, right2);
+    secondAlone (newer, y, k + 1, 3, left2, right2);
 }
 #else
 void ramp_stereo_pair (const float* x, float* y, std::int32_t n,

@@ -251,12 +251,22 @@ namespace PresetUI
         dialog->addButton (utf8 ("确定"), 1, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+        // The name field comes first for the keyboard, so it takes the focus
+        // whenever the dialog's window gets it. Its pre-filled name is selected
+        // once, now, so that typing replaces it; a focus gain that arrives after
+        // the typing has begun must not select (and so replace) the typed text.
+        auto* field = dialog->getTextEditor ("name");
+        field->setExplicitFocusOrder (1);
+        field->setSelectAllWhenFocused (false);
+        field->selectAll();
+
         juce::Component::SafePointer<Panel> safeThis (this);
         dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown = dialog.get(), entry, rename] (int result) {
                                      if (safeThis != nullptr && safeThis->finishDialog (shown))
                                          safeThis->nameDialogFinished (result, entry, rename);
                                  }),
                                  false);
+        field->grabKeyboardFocus();
     }
 
     bool Panel::finishDialog (const juce::AlertWindow* shown)

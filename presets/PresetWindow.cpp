@@ -26,3 +26,21 @@ juce::Rectangle<int> placePresetWindow (juce::Rectangle<int> anchor, juce::Point
     y = y < u.getY() ? u.getY() : juce::jmin (y, u.getY() + juce::jmax (0, u.getHeight() - ph));
     return { x, y, juce::jmin (pw, u.getWidth()), juce::jmin (ph, u.getHeight()) };
 }
+
+bool isInFrontOnScreen (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! window.isShowing() || peer->isMinimised())
+        return false;
+
+    // The foremost of the process's desktop windows at its centre and near each
+    // corner, each point also showing on screen as far as the platform tells.
+    const auto area = window.getScreenBounds().reduced (8);
+    for (auto point : { area.getCentre(), area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
+    {
+        auto* top = juce::Desktop::getInstance().findComponentAt (point);
+        if (top != &window && ! window.isParentOf (top))
+            return false;
+    }
+    return true;
+}

@@ -22,3 +22,8 @@ private:
 // kept within the display's user area when there is one.
 juce::Rectangle<int> placePresetWindow (juce::Rectangle<int> anchor, juce::Point<int> panelSize,
                                         std::optional<juce::Rectangle<int>> userArea);
+
+// Whether a desktop window is showing and not covered by another window, where
+// the framework can tell (another of this process's windows above it, a
+// minimised window, or the platform reporting a point of it covered).
+bool isInFrontOnScreen (juce::Component& window);

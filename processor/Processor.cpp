@@ -167,14 +167,16 @@ int Processor::latencyOfMode (bool zeroLatency) const noexcept
 
 namespace
 {
-// Set on every thread that has run a process call: a mode change arriving on
-// such a thread is the host's automation, delivered inside a process call.
+// Set on every thread that has run a process call: once this instance has been
+// processed too, a mode change arriving on such a thread is the host's
+// automation, delivered inside a process call.
 thread_local bool runsProcessCalls = false;
 } // namespace
 
 void Processor::syncLatencyMode()
 {
     runsProcessCalls = true;
+    hasProcessed.store (true, std::memory_order_relaxed);
     // Switches the path only; the reported latency is set on other threads
     // (parameterChanged, reportRequestedLatency).
     const bool zeroLatency = zeroLatencyRequested();
@@ -195,7 +197,8 @@ void Processor::parameterChanged (const juce::String&, float newValue)
     // thread has no other thread to race with and is told at once as well.
     if (! std::isfinite (newValue))
         return;
-    if (runsProcessCalls && ! juce::MessageManager::existsAndIsCurrentThread())
+    if (runsProcessCalls && hasProcessed.load (std::memory_order_relaxed)
+        && ! juce::MessageManager::existsAndIsCurrentThread())
         return;
     setLatencySamples (latencyOfMode (newValue > 0.5f));
 }

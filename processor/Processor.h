@@ -64,6 +64,8 @@ public:
     // The mode the audio path runs in; written by the audio thread, readable
     // from any thread.
     std::atomic<bool> zeroLatencyActive { false };
+    // True once a process call has run on this instance.
+    std::atomic<bool> hasProcessed { false };
     std::atomic<int> engineLatency { 87 };
     std::atomic<double> sampleRate { 44100.0 };
     int currentProgram = 0;

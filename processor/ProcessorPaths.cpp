@@ -4,7 +4,9 @@
 // run while bypassed too, so that releasing the bypass fades into what they
 // make of the current input, never into audio they held from before it.
 #include "processor/Processor.h"
+#include "processor/NeedleLaw.h"
 
+#include <algorithm>
 #include <cmath>
 
 double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int channels, const PlainValues& v) noexcept
@@ -74,30 +76,38 @@ double Processor::processZeroLatency (juce::AudioBuffer<float>& buffer, int chan
     zeroLatencyModel.setTargets (v.peakReduct, v.gain, v.compLimit, v.power);
     bypassFade.setBypassed (v.bypass);
 
+    // The model runs on a stretch of frames at a time, on a copy, so that the
+    // dry input stays in the buffer for the mix.
+    constexpr int stretch = 256;
+    float wetStore[2][stretch];
+    float* wet[2] = { wetStore[0], wetStore[1] };
+
     double sum = 0.0;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        float proc[2] = { 0.0f, 0.0f };
-        float dry[2] = { 0.0f, 0.0f };
+        const int count = juce::jmin (stretch, numSamples - start);
         for (int c = 0; c < channels; ++c)
-            proc[c] = dry[c] = data[c][i];
-        const float m = mixSmoother.getNextValue();
+            std::copy (data[c] + start, data[c] + start + count, wet[c]);
+        zeroLatencyModel.processBlock (wet, channels, count);
 
-        zeroLatencyModel.processFrame (proc, channels);
-
-        const float bypassWeight = bypassFade.nextDryWeight();
-        for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < count; ++i)
         {
-            float out;
-            if (m >= 1.0f)
-                out = proc[c];
-            else if (m <= 0.0f)
-                out = dry[c];
-            else
-                out = (1.0f - m) * dry[c] + m * proc[c];
-            out = BypassCrossfade::blend (out, dry[c], bypassWeight);
-            data[c][i] = out;
-            sum += (double) out * (double) out;
+            const float m = mixSmoother.getNextValue();
+            const float bypassWeight = bypassFade.nextDryWeight();
+            for (int c = 0; c < channels; ++c)
+            {
+                const float dry = data[c][start + i];
+                float out;
+                if (m >= 1.0f)
+                    out = wet[c][i];
+                else if (m <= 0.0f)
+                    out = dry;
+                else
+                    out = (1.0f - m) * dry + m * wet[c][i];
+                out = BypassCrossfade::blend (out, dry, bypassWeight);
+                data[c][start + i] = out;
+                sum += (double) out * (double) out;
+            }
         }
     }
     return sum;
@@ -105,10 +115,9 @@ double Processor::processZeroLatency (juce::AudioBuffer<float>& buffer, int chan
 
 float Processor::zeroLatencyNeedle (int meter) const noexcept
 {
-    double v;
-    if (meter == 1)
-        v = -zeroLatencyModel.gainReductionDb;
-    else
-        v = 20.0 * std::log10 (std::max (zeroLatencyModel.outputPeak, 1e-12)) + (meter == 0 ? 10.0 : 4.0);
-    return (float) juce::jlimit (0.0, 1.0, (v + 20.0) / 33.4);
+    // The engine's meter law: gain in "GR", the rectified output otherwise.
+    const double level = meter == needle::gainReduction ? std::pow (10.0, -zeroLatencyModel.gainReductionDb / 20.0)
+                                                        : needle::levelOfOutput (zeroLatencyModel.outputPeak);
+    const double position = needle::settledPosition (meter, level);
+    return position >= 0.0 ? (float) std::min (position, 1.0) : 0.0f; // NaN reads as 0
 }

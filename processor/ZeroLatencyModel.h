@@ -3,7 +3,8 @@
 // Analytic leveling compressor of the "Zero Latency" mode: level detector, a
 // static reduction surface ("Comp" or "Limit"), fast and slow stages mixed by a
 // reduction-dependent weight, output gain, soft saturation, DC blocker and a
-// power crossfade with the input. Sample by sample, no look-ahead.
+// power crossfade with the input. Sample by sample, no look-ahead; it runs on
+// blocks of frames so that what stays the same over a block is worked out once.
 class ZeroLatencyModel
 {
 public:
@@ -15,7 +16,10 @@ public:
     void clearState();
     void setTargets (float peakReduct, float gain, float compLimit, float power);
     // frame holds numChannels (0..2) samples, replaced in place.
-    void processFrame (float* frame, int numChannels);
+    void processFrame (float* frame, int numChannels) noexcept;
+    // numFrames frames of numChannels (0..2) channels, each channel's samples
+    // replaced in place; the same as processFrame on each frame in turn.
+    void processBlock (float* const* channels, int numChannels, int numFrames) noexcept;
 
     double sampleRate = 48000.0;
     double envelopeCoeff = 0, fastAttackCoeff = 0, slowAttackCoeff = 0, fastReleaseCoeff = 0,
@@ -34,7 +38,9 @@ public:
     double saturationTable[saturationSize] {};
 
 private:
-    double staticReduction (double levelColumn) const noexcept;
+    static constexpr int chunkFrames = 64;
+    template <int numChannels>
+    void processChunk (float* const* channels, int numFrames) noexcept;
 };
 
 // Linear output gain per gain-knob percent (entry i at knob value i/100).

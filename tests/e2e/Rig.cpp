@@ -5,10 +5,34 @@
 #include <stdexcept>
 
 #if QX_E2E_BUNDLE
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 namespace e2e
 {
 namespace
 {
+// The latency the bundle's VST3 processor reports right now, asked directly
+// (-1 if unknown): JUCE's hosted instance learns it through messages.
+int componentLatency (juce::AudioProcessor& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&plugin))
+        instance->getExtensions (visitor);
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    if (visitor.component == nullptr
+        || visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk
+        || processor == nullptr)
+        return -1;
+    const int latency = (int) processor->getLatencySamples();
+    processor->release();
+    return latency;
+}
+
 std::unique_ptr<juce::AudioProcessor> create (double rate, int maxBlock)
 {
     juce::VST3PluginFormat format;
@@ -75,8 +99,23 @@ void Rig::prepare (double rate, int maxBlock)
 
 int Rig::latency()
 {
-    if (load == Load::bundle)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+#if QX_E2E_BUNDLE
+    // Pumps until the host's copy agrees with the processor's own value: on a
+    // loaded machine the notice can take far longer than a fixed pause.
+    auto* messages = juce::MessageManager::getInstance();
+    messages->runDispatchLoopUntil (30);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    // A mode change made on a thread that also runs process calls reaches the
+    // processor's own value through its latency reporter, so wait for that too.
+    const auto settled = [this]
+    {
+        const int reported = componentLatency (*plugin);
+        const bool zeroLatency = parameter ("Processing Mode").getValue() > 0.5f;
+        return plugin->getLatencySamples() == reported && (reported == 0) == zeroLatency;
+    };
+    while (! settled() && juce::Time::getMillisecondCounter() < deadline)
+        messages->runDispatchLoopUntil (10);
+#endif
     return plugin->getLatencySamples();
 }
 

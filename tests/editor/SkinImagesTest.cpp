@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include "processor/NeedleLaw.h"
+#include "tools/skin/SkinGeometry.h"
+
 // The editor draws fixed source rectangles out of these strips; a wrong size
 // or frame count shifts every frame.
 TEST (SkinImages, HaveTheSizesTheEditorDrawsFrom)
@@ -74,5 +77,88 @@ TEST (SkinImages, KnobFramesSweepEvenlyFromMinToMax)
         SCOPED_TRACE (frame);
         const float expected = (-150.0f + 300.0f * (float) frame / 102.0f) * degree;
         EXPECT_NEAR (pointerAngle (strip, frame), expected, 3.0f * degree);
+    }
+}
+
+namespace
+{
+constexpr float degree = juce::MathConstants<float>::pi / 180.0f;
+
+// The angle, clockwise from up about `pivot`, of what stands out in the annulus
+// between two radii within a window of angles: the darker half of the pixels
+// for printed ink, or the opaque ones for a needle on a transparent frame. The
+// second member is the weight found, about a pixel's worth per pixel of mark.
+std::pair<float, double> angleOfMark (const juce::Image& image, juce::Rectangle<int> area, juce::Point<float> pivot,
+                                      float innerRadius, float outerRadius, float fromAngle, float toAngle, bool opaque)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    std::vector<std::pair<float, float>> samples; // angle, darkness or opacity
+    float lightest = 0.0f, darkest = 1.0f;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const float dx = (float) x + 0.5f - pivot.x, dy = (float) y + 0.5f - pivot.y;
+            const float r = std::hypot (dx, dy), angle = std::atan2 (dx, -dy);
+            if (r < innerRadius || r > outerRadius || angle < fromAngle || angle > toAngle)
+                continue;
+            const auto c = data.getPixelColour (x, y);
+            const float value = opaque ? c.getFloatAlpha() : 0.299f * c.getFloatRed() + 0.587f * c.getFloatGreen() + 0.114f * c.getFloatBlue();
+            samples.emplace_back (angle, value);
+            lightest = std::max (lightest, value);
+            darkest = std::min (darkest, value);
+        }
+
+    double sum = 0.0, weights = 0.0;
+    for (const auto& [angle, value] : samples)
+    {
+        const float weight = opaque ? (value > 0.8f ? value : 0.0f)
+                                    : std::max (0.0f, 0.5f - (value - darkest) / (lightest - darkest));
+        sum += (double) weight * angle;
+        weights += weight;
+    }
+    return { weights > 0.0 ? (float) (sum / weights) : 0.0f, weights };
+}
+} // namespace
+
+// Each figure printed on the VU face sits where the meter law puts the needle
+// for its dB, and the needle frame the editor draws for that position points
+// at it, on the panel (lit) and on the power-off cover, at both resolutions.
+TEST (SkinImages, NeedleFramesPointAtThePrintedMarks)
+{
+    using namespace skin::geometry;
+    const auto panel = editortest::decode (BinaryData::panel_custom_png, BinaryData::panel_custom_pngSize);
+    const auto cover = editortest::decode (BinaryData::meter_off_png, BinaryData::meter_off_pngSize);
+    const auto needles = editortest::decode (BinaryData::needle_on_png, BinaryData::needle_on_pngSize);
+    const auto needles1x = editortest::decode (BinaryData::needle_on_1x_png, BinaryData::needle_on_1x_pngSize);
+
+    for (int db : needle::faceMarks)
+    {
+        SCOPED_TRACE (juce::String (db) + " dB");
+        const float position = (float) needle::markPosition (db);
+        const float expected = needleAngle (position);
+
+        // Printed ticks: only the figures' ticks reach 59.5 .. 62.5 units from the pivot.
+        const auto onPanel = angleOfMark (panel, panel.getBounds(), needlePivot * 2.0f, 119.0f, 125.0f,
+                                          expected - 3.0f * degree, expected + 3.0f * degree, false);
+        const auto onCover = angleOfMark (cover, cover.getBounds(), (needlePivot - meterWindow.getPosition()) * 2.0f,
+                                          119.0f, 125.0f, expected - 3.0f * degree, expected + 3.0f * degree, false);
+        ASSERT_GT (onPanel.second, 1.0) << "no tick printed near the mark";
+        ASSERT_GT (onCover.second, 1.0) << "no tick printed near the mark on the cover";
+        EXPECT_NEAR (onPanel.first, expected, 0.1f * degree);
+        EXPECT_NEAR (onCover.first, expected, 0.1f * degree);
+
+        // The frames the editor picks for this position (Editor::paint).
+        const int frame = juce::roundToInt (position * 104.0f);
+        const int frame1x = (int) std::floor (position * 104.0f + 0.5f);
+        const auto pivot = needlePivot - needleArea.getPosition();
+        const auto needle2x = angleOfMark (needles, { 0, 102 * frame, 284, 102 }, pivot * 2.0f + juce::Point<float> (0.0f, 102.0f * (float) frame),
+                                           84.0f, 116.0f, -juce::MathConstants<float>::pi, juce::MathConstants<float>::pi, true);
+        const auto needle1x = angleOfMark (needles1x, { 0, 51 * frame1x, 142, 51 }, pivot + juce::Point<float> (0.0f, 51.0f * (float) frame1x),
+                                           42.0f, 58.0f, -juce::MathConstants<float>::pi, juce::MathConstants<float>::pi, true);
+        ASSERT_GT (needle2x.second, 1.0);
+        ASSERT_GT (needle1x.second, 1.0);
+        EXPECT_NEAR (needle2x.first, onPanel.first, 0.6f * degree);
+        EXPECT_NEAR (needle1x.first, onPanel.first, 0.6f * degree);
     }
 }

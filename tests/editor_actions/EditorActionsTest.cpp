@@ -286,6 +286,65 @@ TEST_F (EditorActionsTest, PresetButtonTogglesTheWindowBesideTheEditor)
     EXPECT_FALSE (window->isVisible());
 }
 
+// The preset window is its own desktop window, so the host's window can come
+// up over it: a click on the preset name then brings it back to the front, and
+// only a click while it is in front hides it.
+TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingIt)
+{
+    showOnDesktop (*editor, { 900, 300 });
+    const auto foremostAt = [] (juce::Point<int> p) {
+        auto* c = juce::Desktop::getInstance().findComponentAt (p);
+        return c != nullptr ? c->getTopLevelComponent() : nullptr;
+    };
+    const auto clickPresetName = [&] {
+        const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
+                                         (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
+        ASSERT_TRUE (waitUntil ([&] { return foremostAt (editor->localPointToGlobal (centre).roundToInt()) == editor.get(); }));
+        sendMouse (*editor, centre, true);
+        sendMouse (*editor, centre, false);
+        pumpMessages();
+    };
+
+    clickPresetName();
+    auto* window = EditorTestAccess::presetWindow (*editor);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->isVisible());
+    const auto centre = window->getScreenBounds().getCentre();
+
+    juce::DocumentWindow host ("Host", juce::Colours::black, 0);
+    host.setUsingNativeTitleBar (false);
+    host.setTitleBarHeight (0);
+
+    struct Cover
+    {
+        const char* how;
+        juce::Rectangle<int> area; // on the screen
+    };
+    const Cover covers[] = {
+        { "covered whole", window->getBounds().expanded (40) },
+        { "covered in its lower half", window->getBounds().withTrimmedTop (window->getHeight() / 2).expanded (40, 0) },
+    };
+
+    for (const auto& cover : covers)
+    {
+        SCOPED_TRACE (cover.how);
+        host.setBounds (cover.area);
+        host.setVisible (true);
+        host.toFront (true);
+        ASSERT_TRUE (waitUntil ([&] { return host.isActiveWindow() && foremostAt (centre) == &host; }));
+
+        clickPresetName();
+        EXPECT_TRUE (window->isVisible()) << "the click brings it up instead of hiding it";
+        EXPECT_TRUE (waitUntil ([&] { return foremostAt (centre) == window && foremostAt (cover.area.getCentre()) == window; }));
+
+        clickPresetName();
+        EXPECT_FALSE (window->isVisible()) << "in front, the click hides it";
+        clickPresetName();
+        ASSERT_TRUE (window->isVisible());
+        host.setVisible (false);
+    }
+}
+
 TEST_F (EditorActionsTest, MoreInfoShowsOneAboutWindowCentredOnTheEditor)
 {
     showOnDesktop (*editor, { 500, 400 });

@@ -16,6 +16,16 @@ inline void pumpMessages (int milliseconds = 30)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Lets messages run until the condition holds or about two seconds have passed:
+// the window manager maps, stacks and focuses windows a moment after the call.
+template <typename Condition>
+bool waitUntil (Condition&& condition)
+{
+    for (int wait = 0; wait < 100 && ! condition(); ++wait)
+        pumpMessages (20);
+    return condition();
+}
+
 // The warning boxes on screen, each as "title: message".
 inline juce::StringArray openAlerts()
 {
@@ -73,4 +83,21 @@ inline void dragWindowContent (juce::Component& window, juce::Point<float> from,
     sendMouse (window, from, true);
     sendMouse (window, from + by, true);
     sendMouse (window, from + by, false);
+}
+
+// Feeds key presses to a desktop window through its peer, as the window system
+// does: each goes to whatever holds the keyboard focus, so typing only lands in
+// a text field that really has it.
+inline void pressKey (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (key);
+    pumpMessages (10);
+}
+
+inline void typeText (juce::Component& window, const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (window, juce::KeyPress ((int) c, juce::ModifierKeys(), c));
 }

@@ -89,6 +89,17 @@ protected:
         pumpMessages();
     }
 
+    // The panel in its borderless window on the desktop, as the editor shows it.
+    void showInWindow (PresetWindow& window)
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (panel.get(), true);
+        window.setTopLeftPosition (400, 300);
+        window.setVisible (true);
+        pumpMessages();
+    }
+
     float valueOf (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
 
     Processor processor;
@@ -235,6 +246,74 @@ TEST_F (PresetPanelTest, SaveDialogRefusesEmptyNameAndSavesTheCurrentSettings)
     EXPECT_FLOAT_EQ (valueOf ("gain"), 0.25f);
 }
 
+// A user clicks SAVE or RENAME in the preset window and types straight away:
+// the name field has the focus, its pre-filled text is selected so the typing
+// replaces it, Return confirms and Escape cancels.
+TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
+{
+    PresetWindow window;
+    showInWindow (window);
+    window.toFront (true);
+
+    struct Case
+    {
+        const char* button;
+        const char* typed;
+        int key;
+        const char* nameAfter;        // the current preset name afterwards
+        const char* rowGone;          // a row that must have gone, or nullptr
+    };
+    const Case cases[] = {
+        { "SAVE", "Vocal Bus", juce::KeyPress::returnKey, "Vocal Bus", nullptr },
+        { "SAVE", "Never Saved", juce::KeyPress::escapeKey, "Vocal Bus", nullptr },
+        { "RENAME", "Lead Vocal", juce::KeyPress::returnKey, "Lead Vocal", "My Take" },
+        { "RENAME", "Not Renamed", juce::KeyPress::escapeKey, "Lead Vocal", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " " + c.typed);
+        if (juce::String (c.button) == "RENAME")
+            list().selectRow (rowNamed (juce::String (c.rowGone != nullptr ? "My Take" : "Lead Vocal")));
+        const auto before = processor.getPresetName();
+
+        auto& button = buttonWithText (c.button);
+        const auto centre = window.getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
+        sendMouse (window, centre, true);
+        sendMouse (window, centre, false);
+        pumpMessages();
+
+        auto* dialog = panel->getDialog();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (dialog->isShowing());
+        auto* field = dialog->getTextEditor ("name");
+        ASSERT_TRUE (waitUntil ([field] { return juce::Component::getCurrentlyFocusedComponent() == field; }))
+            << "the name field has the focus";
+        EXPECT_EQ (field->getHighlightedText(), before) << "the pre-filled name is selected";
+
+        // Half way the window loses and regains the focus (the window manager
+        // activating it late, or the user switching away and back).
+        const juce::String typed (c.typed);
+        typeText (*dialog, typed.substring (0, typed.length() / 2));
+        dialog->getPeer()->handleFocusLoss();
+        dialog->getPeer()->handleFocusGain();
+        typeText (*dialog, typed.substring (typed.length() / 2));
+        EXPECT_EQ (field->getText(), typed) << "typing replaces the pre-filled name and nothing else";
+        pressKey (*dialog, juce::KeyPress (c.key));
+        pumpMessages();
+
+        EXPECT_FALSE (dialog->isVisible());
+        EXPECT_TRUE (openAlerts().isEmpty());
+        EXPECT_EQ (processor.getPresetName(), c.nameAfter);
+        EXPECT_EQ (rowNamed (c.typed) >= 0, juce::String (c.typed) == c.nameAfter);
+        if (c.rowGone != nullptr)
+        {
+            EXPECT_EQ (rowNamed (c.rowGone), -1);
+        }
+    }
+    window.clearContentComponent();
+}
+
 TEST_F (PresetPanelTest, RenameNeedsASelectedUserRow)
 {
     buttonWithText ("RENAME").triggerClick();
@@ -299,12 +378,7 @@ TEST_F (PresetPanelTest, LaterOfTwoEqualNamesIsSelected)
 TEST_F (PresetPanelTest, OnlyTheTopStripDragsTheWindow)
 {
     PresetWindow window;
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (panel.get(), true);
-    window.setTopLeftPosition (400, 300);
-    window.setVisible (true);
-    pumpMessages();
+    showInWindow (window);
 
     const auto start = window.getPosition();
     dragWindowContent (window, { 150.0f, 28.0f }, { 30.0f, 20.0f });

@@ -3,6 +3,7 @@
 // fixture whose values are not exact: every operation's order and rounding
 // shows in the result.
 
+#include "engine/CodeForms.h"
 #include "engine/ModelCore.h"
 #include "tests/engine_model/ModelImage.h"
 
@@ -81,9 +82,19 @@ TEST (ModelCoreGolden, MatchesTheReferenceEvaluationWordForWord)
           0x400020C4u, 0x3F74355Cu, 0x3E99B3D0u, 0x3E4CCCCDu, 0x3F5DB3D7u, 0x3F000000u,
           0x3F000000u, 0x3E99999Au, 0x3F8CD5CDu, 0x3DF5B6BFu, 0x3F8001CCu } },
     };
+    // Every instruction-set form of the loop gives the reference words (a form the
+    // machine lacks runs as the best one below it).
+    struct BestFormAfterwards
+    {
+        ~BestFormAfterwards() { set_code_form (CodeForm::avx512); }
+    } restore;
+    EXPECT_EQ (set_code_form (CodeForm::sse2), CodeForm::sse2);
+    for (const auto form : { CodeForm::sse2, CodeForm::avx, CodeForm::avx512 })
     for (const auto& g : cases)
     {
-        SCOPED_TRACE (g.name);
+        const CodeForm used = set_code_form (form);
+        EXPECT_LE (static_cast<int> (used), static_cast<int> (form));
+        SCOPED_TRACE (testing::Message() << g.name << ", form " << static_cast<int> (used));
         auto m = makeGoldenModel (g);
         model_core (m->image(), E, mainAt, sideAt, outAt, separateControlAt, g.stereo ? 1 : 0, g.frames);
 

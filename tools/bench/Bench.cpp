@@ -8,22 +8,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/bench/BenchSignal.h"
+
 namespace
 {
 constexpr double audioSeconds = 4.0;
 constexpr int blockSize = 512;
 constexpr int repeats = 3;
-
-juce::AudioBuffer<float> makeSignal (int channels, int samples, double rate)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-    juce::Random random (42);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (c, i, (float) (0.5 * std::sin (6.283185307179586 * 440.0 * i / rate)
-                                            + 0.1 * (random.nextFloat() - 0.5f)));
-    return audio;
-}
 
 // Runs `block` over the whole signal in host-sized blocks; returns the best
 // wall time of a few repeats, in seconds.
@@ -76,7 +67,7 @@ int main()
         for (int channels : { 2, 1 })
         {
             const int samples = (int) (rate * audioSeconds);
-            auto source = makeSignal (channels, samples, rate);
+            auto source = makeBenchSignal (channels, samples, rate);
             juce::AudioBuffer<float> work (channels, samples);
 
             const double copy = bestTime (work, [&] (juce::AudioBuffer<float>& block) {

@@ -65,6 +65,7 @@ juce::var latenciesToVar (PluginSession& session, const juce::Array<double>& rat
     {
         plugin.prepareToPlay (rate, 512);
         PluginSession::pumpMessages (30);
+        session.settleLatency();
         object->setProperty (juce::String (juce::roundToInt (rate)), plugin.getLatencySamples());
         plugin.releaseResources();
     }
@@ -75,9 +76,11 @@ juce::var latenciesToVar (PluginSession& session, const juce::Array<double>& rat
     if (session.setParameter ("latency_mode", "1", error))
     {
         PluginSession::pumpMessages (120);
+        session.settleLatency();
         object->setProperty ("zeroLatency", plugin.getLatencySamples());
         session.setParameter ("latency_mode", "0", error);
         PluginSession::pumpMessages (120);
+        session.settleLatency();
         object->setProperty ("backToOriginalMatch", plugin.getLatencySamples());
     }
     plugin.releaseResources();

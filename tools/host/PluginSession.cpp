@@ -86,3 +86,10 @@ void PluginSession::pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+void PluginSession::settleLatency (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (instance->getLatencySamples() != latencyReportedByComponent() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (10);
+}

@@ -27,6 +27,10 @@ public:
     // Lets parameter changes and component restarts travel between the
     // host's and the plug-in's halves.
     static void pumpMessages (int milliseconds = 60);
+    // Pumps messages until the host's copy of the latency agrees with what the
+    // plug-in's processor reports (a latency change reaches the host through
+    // the message loops, later on a loaded machine), for at most timeoutMs.
+    void settleLatency (int timeoutMs = 5000);
 
     // The latency the plug-in's VST3 processor reports right now (-1 if unknown).
     int latencyReportedByComponent();

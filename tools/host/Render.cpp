@@ -48,6 +48,7 @@ bool renderThrough (PluginSession& session, const juce::AudioBuffer<float>& inpu
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
     PluginSession::pumpMessages (30);
+    session.settleLatency();
 
     output.makeCopyOf (input);
     juce::MidiBuffer midi;

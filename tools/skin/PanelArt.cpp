@@ -4,23 +4,17 @@
 #include "SkinCommon.h"
 #include "SkinGeometry.h"
 
+#include "processor/NeedleLaw.h"
+
 namespace skin
 {
 using namespace geometry;
 
 namespace
 {
-struct VuMark
-{
-    const char* label;
-    float position;
-};
-
-// The VU scale: needle position 0 is the left stop, 1 the right stop.
-const VuMark vuMarks[] = { { "20", 0.0f }, { "10", 0.2f }, { "7", 0.33f }, { "5", 0.42f },
-                           { "3", 0.53f }, { "1", 0.65f }, { "0", 0.72f }, { "1", 0.79f },
-                           { "2", 0.87f }, { "3", 1.0f } };
-constexpr float vuZero = 0.72f;
+// Needle position 0 is the left stop, 1 the right stop; the printed figures sit
+// where the meter law puts the needle for their dB, so 0 VU is the rest position.
+float vuPosition (float db) { return (float) needle::markPosition (db); }
 
 void drawKnobScale (juce::Graphics& g, P centre, const juce::String& title)
 {
@@ -163,33 +157,34 @@ void drawMeterFace (juce::Graphics& g, bool lit)
     const auto red = lit ? colours::meterRed : juce::Colour (0xff5e3a2c);
 
     // Scale arc, the red zone above 0 VU, ticks and figures.
+    const float vuZero = vuPosition (0.0f), vuLow = vuPosition ((float) needle::faceMarks[0]),
+                vuHigh = vuPosition ((float) std::end (needle::faceMarks)[-1]);
     juce::Path arc;
     arc.addCentredArc (needlePivot.x, needlePivot.y, 57.0f, 57.0f, 0.0f,
-                       needleAngle (0.0f), needleAngle (vuZero), true);
+                       needleAngle (vuLow), needleAngle (vuZero), true);
     g.setColour (ink);
     g.strokePath (arc, juce::PathStrokeType (0.9f));
     juce::Path redArc;
     redArc.addCentredArc (needlePivot.x, needlePivot.y, 58.0f, 58.0f, 0.0f,
-                          needleAngle (vuZero), needleAngle (1.0f), true);
+                          needleAngle (vuZero), needleAngle (vuHigh), true);
     g.setColour (red);
     g.strokePath (redArc, juce::PathStrokeType (2.6f));
 
-    for (const auto& mark : vuMarks)
+    for (int db : needle::faceMarks)
     {
-        const float angle = needleAngle (mark.position);
-        const bool hot = mark.position > vuZero;
-        g.setColour (hot ? red : ink);
+        const float angle = needleAngle (vuPosition ((float) db));
+        g.setColour (db > 0 ? red : ink);
         g.drawLine ({ polar (needlePivot, 56.5f, angle), polar (needlePivot, 63.0f, angle) }, 0.9f);
         g.setFont (labelFont (7.0f, false));
         const auto at = polar (needlePivot, 71.0f, angle);
-        const juce::String text = (hot ? "+" : (mark.position < vuZero ? "-" : "")) + juce::String (mark.label);
+        const juce::String text = (db > 0 ? "+" : "") + juce::String (db);
         g.drawText (text, juce::Rectangle<float> (20.0f, 8.0f).withCentre (at), juce::Justification::centred, false);
     }
 
-    for (int i = 1; i < 20; ++i)
+    for (float db : needle::faceMinorTicks)
     {
-        const float angle = needleAngle ((float) i / 20.0f);
-        g.setColour (ink.withAlpha (0.8f));
+        const float angle = needleAngle (vuPosition (db));
+        g.setColour ((db > 0.0f ? red : ink).withAlpha (0.8f));
         g.drawLine ({ polar (needlePivot, 56.5f, angle), polar (needlePivot, 59.5f, angle) }, 0.5f);
     }
 

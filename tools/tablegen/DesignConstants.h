@@ -30,6 +30,12 @@ inline constexpr double outputLowPassHz = 80000.0;
 // "GR" reading of an idle engine to the needle's rest at 0.599.
 inline constexpr double ballisticsSeconds = 0.065;
 inline constexpr double ballisticsDcGain = 0.07406;
+// Meter scaling (P[142..145]): the level offset, then the level scale of each
+// meter mode in the parameter's choice order ("+10", "GR", "+4"). With the
+// ballistics' gain, "GR" at gain 1 reads 0.599 (0 VU), and "+4" reads 5.8 dB
+// hotter than "+10".
+inline constexpr float meterLevelOffset = 0.0751061f;
+inline constexpr float meterLevelScale[3] = { 46.004658f, 8.0071955f, 89.553101f };
 
 // --- Detector ---------------------------------------------------------------
 // Bass weighting of the detector: a shelf of +3.5 dB below 300 Hz, (s + 1.5 ws) /

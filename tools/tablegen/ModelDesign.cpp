@@ -153,7 +153,9 @@ ModelBank designModelBank (const SetGeometry& g)
     putRotation (bank, 127, toRotation (sections.modelOutput2));
     putRotation (bank, 134, withDcGain (toRotation (sections.ballistics), design::ballisticsDcGain));
     setInt (141, 1);
-    set (142, 0.0751061); set (143, 46.004658); set (144, 8.0071955); set (145, 89.553101);
+    set (142, design::meterLevelOffset);
+    for (int mode = 0; mode < 3; ++mode)
+        set (143 + mode, design::meterLevelScale[mode]);
 
     const auto row = knobRow (bank, 9092);
     for (int i = 0; i < knobSlotCount; ++i)
