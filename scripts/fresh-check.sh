@@ -170,7 +170,8 @@ say "making a fresh Debian 12 root in $root"
 unshare --mount --propagation private -- \
   mmdebstrap --variant=apt --mode=root bookworm "$root" - < "$scratch/sources"
 [ -s "$root/etc/resolv.conf" ] || say "warning: the root has no /etc/resolv.conf; name lookups may fail"
-say "fresh root made in $(duration $(( $(seconds) - start )))"
+results=("fresh root: made in $(duration $(( $(seconds) - start )))")
+say "${results[0]}"
 
 checkout="$root/root/qx5t"
 git init -q "$checkout"
@@ -190,7 +191,6 @@ run_in_root() {
       /bin/bash -c "cd /root/qx5t && $command"' _ "$root" "$in_root_path" "$1" </dev/null
 }
 
-results=()
 failed=0
 number=0
 for command in "bash scripts/demo.sh" "bash scripts/test.sh"; do
