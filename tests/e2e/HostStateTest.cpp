@@ -180,7 +180,9 @@ TEST_P (ByLoad, ProgramsSelectedByTheHostSetTheirKnobsAndSurviveAReload)
         EXPECT_EQ (rig.plugin->getCurrentProgram(), program);
         const auto selected = settingsOf (rig);
         if (program == 10)
+        {
             EXPECT_EQ (selected.values.at ("peak_reduct"), 1.0);
+        }
         EXPECT_EQ (selected.presetName, rig.plugin->getProgramName (program));
         EXPECT_FLOAT_EQ ((float) selected.values.at ("mix"), 0.25f) << "a program leaves the mix";
 

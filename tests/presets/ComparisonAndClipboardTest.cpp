@@ -284,7 +284,7 @@ TEST_F (ClipboardTest, SizeLimitIs65536Bytes)
         const auto head = clipboardXml (R"(name="Big" peak_reduct="0.5" gain="0.5" comp_limit="1" meter="0" power="1" master_bypass="0")")
                           + "<!--";
         const juce::String tail ("-->");
-        writeClipboardText (head + juce::String::repeatedString ("x", size - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8()) + tail);
+        writeClipboardText (head + juce::String::repeatedString ("x", (int) ((size_t) size - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8())) + tail);
         return getClipboardFile().getSize();
     };
 

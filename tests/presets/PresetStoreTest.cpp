@@ -384,7 +384,7 @@ TEST_F (PresetStoreTest, ImportSizeLimitIs65536Bytes)
     const auto paddedPreset = [] (const juce::String& name, int size) {
         const auto head = namedPreset (name) + "<!--";
         const auto tail = juce::String ("-->");
-        return head + juce::String::repeatedString ("x", size - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8()) + tail;
+        return head + juce::String::repeatedString ("x", (int) ((size_t) size - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8())) + tail;
     };
 
     const auto exact = root.getChildFile ("exact.xml");
