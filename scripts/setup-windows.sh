@@ -5,6 +5,8 @@
 # outside the repository ($QX_MINGW_PREFIX, default ~/.cache/qx5t/mingw-w64).
 # Safe to run again: it installs and builds only what is missing.
 set -euo pipefail
+# shellcheck source=apt-packages.sh
+source "$(dirname "$0")/apt-packages.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 prefix="${QX_MINGW_PREFIX:-${HOME:-/root}/.cache/qx5t/mingw-w64}"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
@@ -19,15 +21,7 @@ packages=(
   # apt-get source unpacks with dpkg-source
   dpkg-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup-windows: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+qx_install_missing setup-windows "${packages[@]}"
 
 # Source packages need deb-src entries; add them beside the binary ones.
 enable_deb_src() {

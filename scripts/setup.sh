@@ -2,6 +2,8 @@
 # Installs everything a fresh Debian 12 machine needs to build and test QX-5T.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
+# shellcheck source=apt-packages.sh
+source "$(dirname "$0")/apt-packages.sh"
 
 packages=(
   # toolchain
@@ -18,18 +20,4 @@ packages=(
   fonts-liberation fonts-wqy-microhei
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: all packages present"
-  exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+qx_install_missing setup "${packages[@]}"
