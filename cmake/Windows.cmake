@@ -37,6 +37,23 @@ if(QX_WINE)
 export WINEPREFIX="@QX_WINE_PREFIX@"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Listing a test program's cases is tried up to three times: now and then,
+# under load, a Wine start fails with no output, and one failed listing would
+# lose every test of that program.
+case " $* " in
+  *" --gtest_list_tests "*)
+    try=0
+    while :; do
+      try=$((try + 1))
+      out=$("@QX_WINE@" "$@")
+      status=$?
+      if [ "$status" -eq 0 ] || [ "$try" -ge 3 ]; then
+        printf '%s\n' "$out"
+        exit "$status"
+      fi
+    done
+    ;;
+esac
 exec "@QX_WINE@" "$@"
 ]])
   file(CHMOD "${QX_WINE_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
