@@ -37,24 +37,26 @@ if(QX_WINE)
 export WINEPREFIX="@QX_WINE_PREFIX@"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Listing a test program's cases is tried up to three times: now and then,
-# under load, a Wine start fails with no output, and one failed listing would
-# lose every test of that program.
-case " $* " in
-  *" --gtest_list_tests "*)
-    try=0
-    while :; do
-      try=$((try + 1))
-      out=$("@QX_WINE@" "$@")
-      status=$?
-      if [ "$status" -eq 0 ] || [ "$try" -ge 3 ]; then
-        printf '%s\n' "$out"
-        exit "$status"
-      fi
-    done
-    ;;
+# Now and then, with several programs starting at once, a Wine start fails
+# before the program runs: a non-zero exit with nothing written. Such a run of
+# one of this build's programs is tried again (three times in all); a program
+# that ran always writes something, so a real failure is never retried. Wine's
+# own tools (wineboot, reg) run as they are, their output never held in a pipe
+# that a service process they start could keep open.
+case "$1" in
+  *.exe) ;;
+  *) exec "@QX_WINE@" "$@" ;;
 esac
-exec "@QX_WINE@" "$@"
+try=0
+while :; do
+  try=$((try + 1))
+  out=$("@QX_WINE@" "$@")
+  status=$?
+  if [ "$status" -eq 0 ] || [ -n "$out" ] || [ "$try" -ge 3 ]; then
+    [ -z "$out" ] || printf '%s\n' "$out"
+    exit "$status"
+  fi
+done
 ]])
   file(CHMOD "${QX_WINE_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
