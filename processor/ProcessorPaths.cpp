@@ -9,6 +9,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// One output sample: the processed sample blended with the dry one by the
+// mix, then crossfaded towards the dry one by the bypass weight.
+inline float mixedOutput (float dry, float wet, float mix, float bypassWeight) noexcept
+{
+    float out;
+    if (mix >= 1.0f)
+        out = wet;
+    else if (mix <= 0.0f)
+        out = dry;
+    else
+        out = (1.0f - mix) * dry + mix * wet;
+    return BypassCrossfade::blend (out, dry, bypassWeight);
+}
+} // namespace
+
 double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int channels, const PlainValues& v) noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -54,14 +71,7 @@ double Processor::processOriginalMatch (juce::AudioBuffer<float>& buffer, int ch
         const float bypassWeight = bypassFade.nextDryWeight();
         for (int c = 0; c < channels; ++c)
         {
-            float out;
-            if (m >= 1.0f)
-                out = wet[c];
-            else if (m <= 0.0f)
-                out = dry[c];
-            else
-                out = (1.0f - m) * dry[c] + m * wet[c];
-            out = BypassCrossfade::blend (out, dry[c], bypassWeight);
+            const float out = mixedOutput (dry[c], wet[c], m, bypassWeight);
             data[c][i] = out;
             sum += (double) out * (double) out;
         }
@@ -96,15 +106,7 @@ double Processor::processZeroLatency (juce::AudioBuffer<float>& buffer, int chan
             const float bypassWeight = bypassFade.nextDryWeight();
             for (int c = 0; c < channels; ++c)
             {
-                const float dry = data[c][start + i];
-                float out;
-                if (m >= 1.0f)
-                    out = wet[c][i];
-                else if (m <= 0.0f)
-                    out = dry;
-                else
-                    out = (1.0f - m) * dry + m * wet[c][i];
-                out = BypassCrossfade::blend (out, dry, bypassWeight);
+                const float out = mixedOutput (data[c][start + i], wet[c][i], m, bypassWeight);
                 data[c][start + i] = out;
                 sum += (double) out * (double) out;
             }
