@@ -6,13 +6,13 @@
 // engine, the model and the dry and bypassed paths see it: a sample that is
 // not finite counts as silence, and a finite one is held within +-ceiling.
 //
-// The ceiling is +40 dBFS, a hundred times full scale: some 20 dB above the
-// hottest floating-point material, and a level both modes meet as any very
-// loud input (full reduction, saturated output) and let go of within a
-// second. Above it the reaction only grows: the DC blockers' decay from a
-// +60 dBFS burst leaves Zero Latency saturated for a fifth of a second;
-// from 1e14 on the engine's model core saturates at the largest float and its
-// output filters overflow into a NaN that holds the channel for good.
+// The ceiling is +40 dBFS, a hundred times full scale: far above any real
+// signal, and a level both modes meet as any very loud input (full reduction,
+// saturated output) and let go of within a second. A higher one would only
+// lengthen that, since the DC blockers decay from wherever the burst left
+// them. Far above it single precision gives out: from about 1e14 on, the
+// engine's model core saturates at the largest float and its output filters
+// overflow into a NaN that holds the channel for good.
 namespace inputbound
 {
 constexpr float ceiling = 100.0f;

@@ -2,9 +2,11 @@
 // file) can hand the plug-in a few absurdly large but finite samples. Each mode
 // must meet them as any very loud input and let go of them once they have
 // passed: a burst on the left channel, silence, then a 1 kHz tone on both
-// channels. The silence settles below -60 dBFS, and five seconds after the
-// burst each channel is as loud as in an instance that never saw it, with no
-// DC of its own; nothing that comes out is not finite.
+// channels. The silence settles below -60 dBFS within 0.75 s (the DC blockers
+// of both modes ring out from a burst at the +40 dBFS input ceiling for up to
+// 0.56 s), and five seconds after the burst each channel is as loud as in an
+// instance that never saw it, with no DC of its own; nothing that comes out
+// is not finite.
 #include "Checks.h"
 
 #include <cfloat>
@@ -145,6 +147,8 @@ TEST_P (RunawayInput, AHugeBurstOnOneChannelLeavesNothingBehind)
             const Stretch quiet { mine, quietFrom, quietTo }, late { mine, from, to }, lateReference { theirs, from, to };
             EXPECT_LT (quiet.peak(), 1e-3f) << channel << ": no silence " << settleTime << " s after the burst";
             EXPECT_NEAR (late.levelDb(), lateReference.levelDb(), 0.5) << channel << ": level 5 s after the burst";
+            // The clean instance has a little DC of its own ("Original Match"
+            // saturates asymmetrically: -77 dBFS here); the burst must add none.
             EXPECT_LT (std::abs (late.mean() - lateReference.mean()), 1e-4) << channel << ": DC 5 s after the burst";
         }
     }
