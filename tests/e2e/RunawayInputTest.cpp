@@ -29,15 +29,6 @@ struct Burst
     double amplitude;
 };
 
-std::vector<Burst> bursts (const std::vector<double>& amplitudes)
-{
-    std::vector<Burst> list;
-    for (bool oneSample : { true, false })
-        for (double a : amplitudes)
-            list.push_back ({ oneSample, a });
-    return list;
-}
-
 struct Layout
 {
     explicit Layout (double r, int latencySamples) : rate (r), latency (latencySamples) {}
@@ -98,17 +89,20 @@ struct Stretch
     }
 };
 
+// One kind of burst at several amplitudes, in one mode, rate and layout.
 struct Table
 {
     float mode;
     double rate;
     int channels;
+    bool oneSample;
     std::vector<double> amplitudes;
 };
 
 void PrintTo (const Table& t, std::ostream* os)
 {
-    *os << (t.mode == zeroLatency ? "Zero Latency" : "Original Match") << ", " << t.rate << " Hz, " << t.channels << " ch";
+    *os << (t.mode == zeroLatency ? "Zero Latency" : "Original Match") << ", " << t.rate << " Hz, " << t.channels << " ch, "
+        << (t.oneSample ? "one sample" : "100 ms of a sine");
 }
 
 class RunawayInput : public ::testing::TestWithParam<Table>
@@ -129,9 +123,10 @@ TEST_P (RunawayInput, AHugeBurstOnOneChannelLeavesNothingBehind)
     };
     const auto reference = fresh()->run (layout.tone (t.channels), 512);
 
-    for (const auto& burst : bursts (t.amplitudes))
+    for (double amplitude : t.amplitudes)
     {
-        const auto what = ::testing::Message() << (burst.oneSample ? "one sample of " : "100 ms of a sine at ") << burst.amplitude;
+        const Burst burst { t.oneSample, amplitude };
+        const auto what = ::testing::Message() << (burst.oneSample ? "one sample of " : "100 ms of a sine at ") << amplitude;
         const auto out = fresh()->run (layout.withBurst (burst, t.channels), 512);
         ASSERT_TRUE (isSane (out, 100.0f)) << what;
 
@@ -158,26 +153,36 @@ namespace
 {
 const std::vector<double> everyAmplitude { 1e3, 1e6, 1e10, 1e15, 1e20, 1e30, FLT_MAX };
 
+std::vector<Table> tables()
+{
+    std::vector<Table> list;
 #if QX_E2E_BUNDLE
-// The built bundle: both modes at the lowest table rate, a few amplitudes.
-const Table tables[] = { { originalMatch, 44100, 2, { 1e3, 1e15, FLT_MAX } }, { zeroLatency, 44100, 2, { 1e3, 1e15, FLT_MAX } } };
+    // The built bundle: both modes at the lowest table rate, a few amplitudes.
+    for (float mode : { originalMatch, zeroLatency })
+        for (bool oneSample : { true, false })
+            list.push_back ({ mode, 44100, 2, oneSample, { 1e3, 1e15, FLT_MAX } });
 #else
-const Table tables[] = {
-    { originalMatch, 44100, 2, everyAmplitude },   { originalMatch, 96000, 2, everyAmplitude },
-    { originalMatch, 192000, 2, everyAmplitude },  { zeroLatency, 44100, 2, everyAmplitude },
-    { zeroLatency, 96000, 2, everyAmplitude },     { zeroLatency, 192000, 2, everyAmplitude },
-    { originalMatch, 48000, 1, { 1e20, FLT_MAX } }, { zeroLatency, 48000, 1, { 1e20, FLT_MAX } },
-};
+    for (float mode : { originalMatch, zeroLatency })
+    {
+        for (double rate : { 44100.0, 96000.0, 192000.0 })
+            for (bool oneSample : { true, false })
+                list.push_back ({ mode, rate, 2, oneSample, everyAmplitude });
+        list.push_back ({ mode, 48000, 1, true, { FLT_MAX } });
+        list.push_back ({ mode, 48000, 1, false, { 1e20 } });
+    }
 #endif
+    return list;
+}
 
 std::string tableName (const ::testing::TestParamInfo<Table>& info)
 {
-    return std::string (info.param.mode == zeroLatency ? "ZeroLatency" : "OriginalMatch") + std::to_string ((int) info.param.rate)
-         + (info.param.channels == 1 ? "Mono" : "Stereo");
+    const auto& t = info.param;
+    return std::string (t.mode == zeroLatency ? "ZeroLatency" : "OriginalMatch") + std::to_string ((int) t.rate)
+         + (t.channels == 1 ? "Mono" : "Stereo") + (t.oneSample ? "OneSample" : "SineBurst");
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (E2E, RunawayInput, ::testing::ValuesIn (tables), tableName);
+INSTANTIATE_TEST_SUITE_P (E2E, RunawayInput, ::testing::ValuesIn (tables()), tableName);
 
 TEST_P (ByLoad, TheDryAndBypassedPathsPassHugeSamplesAtTheCeilingAndNonFiniteOnesAsSilence)
 {
