@@ -177,6 +177,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWhe
 void Editor::timerCallback()
 {
     hidePresetWindowIfMoved();
+    NativeWindows::keepPointerEventsComing (*this);
     const double now = nowMs();
 
     const auto counter = (juce::int64) audioProcessor.blockCounter.load();

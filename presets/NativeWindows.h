@@ -29,7 +29,16 @@ namespace NativeWindows
     // window system now; elsewhere it is the framework's.
     juce::Rectangle<int> screenBoundsOf (const juce::Component& component);
 
-    // The platform layer under the two, in the native window's physical pixels
+    // The framework (JUCE 7 on X11) keeps one screen position for all of a
+    // process's embedded windows: their parents' position as last read for any
+    // of them. Two editors embedded at once then seem to lie at one place, and
+    // the one lower in the framework's order of its windows gets no mouse
+    // events there. Called on each timer tick: while the pointer is over this
+    // embedded window and the framework takes another embedded window above it
+    // to be there too, this one goes to the front of that order.
+    void keepPointerEventsComing (juce::Component& embedded);
+
+    // The platform layer under these, in the native window's physical pixels
     // (one source file per window system).
     namespace Platform
     {
@@ -39,5 +48,8 @@ namespace NativeWindows
         std::optional<juce::Point<int>> embeddedOrigin (juce::ComponentPeer& peer);
         std::optional<bool> isCoveredByAnotherWindow (juce::ComponentPeer& peer, int margin);
         void raise (juce::ComponentPeer& peer);
+        // Where the pointer is, asked without touching the framework's own
+        // connection to the window system; empty where that is no concern.
+        std::optional<juce::Point<int>> pointerOnScreen();
     }
 }

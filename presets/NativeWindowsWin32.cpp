@@ -61,6 +61,12 @@ std::optional<juce::Point<int>> NativeWindows::Platform::embeddedOrigin (juce::C
 // The framework's activation already raises the window on Windows.
 void NativeWindows::Platform::raise (juce::ComponentPeer&) {}
 
+// Nothing embedded is ever stale here (above), so nobody asks.
+std::optional<juce::Point<int>> NativeWindows::Platform::pointerOnScreen()
+{
+    return std::nullopt;
+}
+
 std::optional<bool> NativeWindows::Platform::isCoveredByAnotherWindow (juce::ComponentPeer& peer, int margin)
 {
     auto* window = windowOf (peer);

@@ -1,5 +1,5 @@
-// The X11 side of NativeWindows, through the framework's own connection to the
-// display and the Xlib functions it loaded.
+// The X11 side of NativeWindows, through the Xlib functions the framework
+// loaded, on a connection to the display of its own.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "presets/NativeWindows.h"
 
@@ -30,11 +30,32 @@ struct IgnoredXErrors
     XErrorHandler previous;
 };
 
+// Every request here waits for its reply, and Xlib queues whatever events
+// arrive meanwhile. On the framework's connection those would then wait,
+// unseen by its event loop (which wakes on the socket), until more come: the
+// queries go through a connection that receives no events.
+struct QueryConnection : juce::DeletedAtShutdown
+{
+    QueryConnection() : display (X11Symbols::getInstance()->xOpenDisplay (nullptr)) {}
+    ~QueryConnection() override
+    {
+        if (display != nullptr)
+            X11Symbols::getInstance()->xCloseDisplay (display);
+        clearSingletonInstance();
+    }
+
+    ::Display* const display;
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (QueryConnection)
+};
+
+JUCE_IMPLEMENT_SINGLETON (QueryConnection)
+
 ::Display* displayOf (juce::ComponentPeer& peer, ::Window& window)
 {
     window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    return window != 0 && system != nullptr ? system->getDisplay() : nullptr;
+    if (window == 0 || juce::XWindowSystem::getInstanceWithoutCreating() == nullptr)
+        return nullptr;
+    return QueryConnection::getInstance()->display;
 }
 
 std::vector<::Window> childrenOf (::Display* display, ::Window window, ::Window* parent = nullptr)
@@ -139,7 +160,6 @@ std::optional<juce::Point<int>> NativeWindows::Platform::embeddedOrigin (juce::C
     if (display == nullptr)
         return std::nullopt;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     const IgnoredXErrors ignored (display);
     auto* x = X11Symbols::getInstance();
     const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
@@ -158,6 +178,23 @@ std::optional<juce::Point<int>> NativeWindows::Platform::embeddedOrigin (juce::C
     return juce::Point<int> (rootX, rootY);
 }
 
+std::optional<juce::Point<int>> NativeWindows::Platform::pointerOnScreen()
+{
+    if (juce::XWindowSystem::getInstanceWithoutCreating() == nullptr)
+        return std::nullopt;
+    auto* display = QueryConnection::getInstance()->display;
+    if (display == nullptr)
+        return std::nullopt;
+
+    auto* x = X11Symbols::getInstance();
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (! x->xQueryPointer (display, x->xDefaultRootWindow (display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return std::nullopt;
+    return juce::Point<int> (rootX, rootY);
+}
+
 void NativeWindows::Platform::raise (juce::ComponentPeer& peer)
 {
     ::Window window = 0;
@@ -165,9 +202,8 @@ void NativeWindows::Platform::raise (juce::ComponentPeer& peer)
     {
         // A stacking request the window manager sees (a mapped window stays
         // mapped; an iconified one is restored).
-        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const IgnoredXErrors ignored (display);
         X11Symbols::getInstance()->xMapRaised (display, window);
-        X11Symbols::getInstance()->xFlush (display);
     }
 }
 
@@ -178,7 +214,6 @@ std::optional<bool> NativeWindows::Platform::isCoveredByAnotherWindow (juce::Com
     if (display == nullptr)
         return std::nullopt;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     const IgnoredXErrors ignored (display);
     auto* x = X11Symbols::getInstance();
     const auto root = x->xRootWindow (display, x->xDefaultScreen (display));

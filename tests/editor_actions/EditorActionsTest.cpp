@@ -346,6 +346,68 @@ TEST_F (EditorActionsTest, PresetNameRaisesAWindowThatAnotherProgramCovers)
     }
 }
 
+// A host embeds the editor in a window of its own, as every plug-in host does.
+// Moving that window moves the editor on the screen but not within its parent,
+// so the editor is told nothing; the preset window must not stay behind.
+TEST_F (EditorActionsTest, MovingTheWindowTheEditorIsEmbeddedInHidesThePresetWindow)
+{
+    struct Host : juce::DocumentWindow
+    {
+        Host (Editor& e, juce::Point<int> at) : juce::DocumentWindow ("Host", juce::Colours::black, 0), editor (e)
+        {
+            setUsingNativeTitleBar (false);
+            setTitleBarHeight (0);
+            setBounds (at.x, at.y, editor.getWidth(), editor.getHeight());
+            setVisible (true);
+            editor.setTopLeftPosition (0, 0);
+            editor.addToDesktop (0, getPeer()->getNativeHandle());
+            editor.setVisible (true);
+        }
+        ~Host() override { editor.removeFromDesktop(); }
+        Editor& editor;
+    };
+    Host host (*editor, { 700, 200 });
+    // A second plug-in's editor in another host window of the same process.
+    Processor otherProcessor;
+    Editor otherEditor (otherProcessor);
+    Host otherHost (otherEditor, { 700, 800 });
+    pumpMessages (100);
+
+    const auto presetButton = [&] () -> juce::Component& { return *editor->findChildWithID ("preset-browser"); };
+    const auto clickPresetName = [&] {
+        const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
+                                         (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
+        // The pointer comes in over the editor first, as a user's does; the
+        // framework takes an embedded window's screen position from that.
+        const auto point = host.getScreenPosition() + centre.roundToInt();
+        movePointerTo (point);
+        ASSERT_TRUE (waitUntil ([&] { return juce::Desktop::getInstance().findComponentAt (point) == &presetButton(); }))
+            << "the click reaches the preset name";
+        sendMouse (*editor, centre, true);
+        sendMouse (*editor, centre, false);
+        pumpMessages();
+    };
+    const auto besideHost = [&] { return host.getBounds().getTopLeft() - juce::Point<int> (326, 0); };
+
+    clickPresetName();
+    auto* window = EditorTestAccess::presetWindow (*editor);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getPosition(), besideHost());
+
+    // The pointer entering the other editor moves neither.
+    movePointerTo (otherHost.getBounds().getCentre());
+    pumpMessages (200);
+    EXPECT_TRUE (window->isVisible()) << "kept while nothing moved";
+
+    host.setTopLeftPosition (900, 350);
+    EXPECT_TRUE (waitUntil ([&] { return ! window->isVisible(); })) << "hidden when the host's window moved";
+
+    clickPresetName();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getPosition(), besideHost()) << "beside the editor where it is now";
+}
+
 TEST_F (EditorActionsTest, MoreInfoShowsOneAboutWindowCentredOnTheEditor)
 {
     showOnDesktop (*editor, { 500, 400 });

@@ -18,9 +18,12 @@ const auto coverColour = juce::Colour (0xffff0000);
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    // A connection of its own: a reply awaited on the framework's would leave
+    // the events that came meanwhile queued where its event loop does not look.
     auto* x = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    static auto* const display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return image;
     auto* shot = x->xGetImage (display, x->xRootWindow (display, x->xDefaultScreen (display)),
                                area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
                                AllPlanes, ZPixmap);
@@ -71,6 +74,15 @@ struct CoverComponent : juce::Component
 juce::Image screenshotOf (juce::Rectangle<int> area)
 {
     return grabScreen (area);
+}
+
+void movePointerTo (juce::Point<int> screenPosition)
+{
+    juce::Desktop::setMousePosition (screenPosition);
+#if JUCE_LINUX || JUCE_BSD
+    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating())
+        juce::X11Symbols::getInstance()->xFlush (system->getDisplay());
+#endif
 }
 
 float shareOnScreen (juce::Component& window, juce::Rectangle<int> area)

@@ -10,6 +10,10 @@ juce::Image screenshotOf (juce::Rectangle<int> area);
 // window) where the screen shows what `window` draws itself.
 float shareOnScreen (juce::Component& window, juce::Rectangle<int> area);
 
+// Moves the pointer there through the window system at once (the framework
+// leaves the request in its output buffer), as a user's pointer comes in.
+void movePointerTo (juce::Point<int> screenPosition);
+
 // A window of another program over an area of the screen while this lives:
 // xeyes on X11; on Windows this test program started again with --cover.
 // Either is red at readyPoint() once it shows.
