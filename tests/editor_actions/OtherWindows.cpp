@@ -64,10 +64,19 @@ juce::Image grabScreen (juce::Rectangle<int> area)
 }
 #endif
 
-// The cover of the --cover mode: a plain red window without decorations.
-struct CoverComponent : juce::Component
+// The cover of the --cover mode: a plain red window without decorations. A
+// window manager may place a new window where it likes (evilwm under Wine: at
+// the pointer); moved there again once shown, it stays.
+struct CoverComponent : juce::Component, private juce::Timer
 {
+    explicit CoverComponent (juce::Rectangle<int> area) : wanted (area) { startTimer (50); }
     void paint (juce::Graphics& g) override { g.fillAll (coverColour); }
+    void timerCallback() override
+    {
+        if (getBounds() != wanted)
+            setBounds (wanted);
+    }
+    const juce::Rectangle<int> wanted;
 };
 } // namespace
 
@@ -126,6 +135,9 @@ OtherProgramWindow::~OtherProgramWindow()
 {
     process.kill();
     process.waitForProcessToFinish (5000);
+    // The window can outlive its process for a moment (under Wine).
+    for (int wait = 0; wait < 100 && isShowing(); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
 bool OtherProgramWindow::isShowing() const
@@ -139,8 +151,8 @@ int runCoverWindowIfAsked (int argc, char** argv)
         return -1;
 
     const juce::ScopedJuceInitialiser_GUI gui;
-    CoverComponent cover;
-    cover.setBounds (std::atoi (argv[2]), std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]));
+    CoverComponent cover ({ std::atoi (argv[2]), std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]) });
+    cover.setBounds (cover.wanted);
     cover.addToDesktop (0);
     cover.setVisible (true);
     cover.toFront (false);
