@@ -151,6 +151,19 @@ bool staysAbove (::Display* display, ::Window client)
     return hasAtom (display, client, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")
         || hasAtom (display, client, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK");
 }
+::Window rootOf (::Display* display)
+{
+    return X11Symbols::getInstance()->xDefaultRootWindow (display);
+}
+
+std::optional<juce::Point<int>> positionOnScreen (::Display* display, ::Window window)
+{
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    if (! X11Symbols::getInstance()->xTranslateCoordinates (display, window, rootOf (display), 0, 0, &rootX, &rootY, &child))
+        return std::nullopt;
+    return juce::Point<int> (rootX, rootY);
+}
 } // namespace
 
 std::optional<juce::Point<int>> NativeWindows::Platform::embeddedOrigin (juce::ComponentPeer& peer)
@@ -161,21 +174,14 @@ std::optional<juce::Point<int>> NativeWindows::Platform::embeddedOrigin (juce::C
         return std::nullopt;
 
     const IgnoredXErrors ignored (display);
-    auto* x = X11Symbols::getInstance();
-    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
 
     // A top-level window is the root's child or, managed, carries WM_STATE; the
     // framework follows its moves through the window manager's notices.
     ::Window parent = 0;
     childrenOf (display, window, &parent);
-    if (parent == 0 || parent == root || hasWmState (display, window))
+    if (parent == 0 || parent == rootOf (display) || hasWmState (display, window))
         return std::nullopt;
-
-    int rootX = 0, rootY = 0;
-    ::Window child = 0;
-    if (! x->xTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child))
-        return std::nullopt;
-    return juce::Point<int> (rootX, rootY);
+    return positionOnScreen (display, window);
 }
 
 std::optional<juce::Point<int>> NativeWindows::Platform::pointerOnScreen()
@@ -186,11 +192,10 @@ std::optional<juce::Point<int>> NativeWindows::Platform::pointerOnScreen()
     if (display == nullptr)
         return std::nullopt;
 
-    auto* x = X11Symbols::getInstance();
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    if (! x->xQueryPointer (display, x->xDefaultRootWindow (display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+    if (! X11Symbols::getInstance()->xQueryPointer (display, rootOf (display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
         return std::nullopt;
     return juce::Point<int> (rootX, rootY);
 }
@@ -216,15 +221,13 @@ std::optional<bool> NativeWindows::Platform::isCoveredByAnotherWindow (juce::Com
 
     const IgnoredXErrors ignored (display);
     auto* x = X11Symbols::getInstance();
-    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
+    const auto root = rootOf (display);
 
     XWindowAttributes own;
-    int ownX = 0, ownY = 0;
-    ::Window child = 0;
-    if (! x->xGetWindowAttributes (display, window, &own)
-        || ! x->xTranslateCoordinates (display, window, root, 0, 0, &ownX, &ownY, &child))
+    const auto origin = positionOnScreen (display, window);
+    if (! x->xGetWindowAttributes (display, window, &own) || ! origin.has_value())
         return std::nullopt;
-    const auto area = juce::Rectangle<int> (ownX, ownY, own.width, own.height).reduced (margin);
+    const auto area = juce::Rectangle<int> (origin->x, origin->y, own.width, own.height).reduced (margin);
 
     // The root's children come bottom to top: everything after this window's
     // frame is stacked above it.

@@ -391,12 +391,14 @@ TEST_F (EditorActionsTest, MovingTheWindowTheEditorIsEmbeddedInHidesThePresetWin
     const auto clickPresetName = [&] {
         const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
                                          (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
-        // The pointer comes in over the editor first, as a user's does; the
+        // The pointer comes in over the editor first, as a user's does: the
         // framework takes an embedded window's screen position from that.
         const auto point = host.getScreenPosition() + centre.roundToInt();
-        movePointerTo (point);
-        ASSERT_TRUE (waitUntil ([&] { return juce::Desktop::getInstance().findComponentAt (point) == &presetButton(); }))
-            << "the click reaches the preset name";
+        int moves = 0;
+        ASSERT_TRUE (waitUntil ([&] {
+            movePointerTo (++moves % 2 == 0 ? juce::Point<int> (5, 5) : point);
+            return juce::Desktop::getInstance().findComponentAt (point) == &presetButton();
+        })) << "the click reaches the preset name";
         sendMouse (*editor, centre, true);
         sendMouse (*editor, centre, false);
         pumpMessages();
