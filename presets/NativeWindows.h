@@ -6,8 +6,9 @@
 
 // What only the window system knows: where every program's top-level windows
 // are stacked, and where a window embedded in another program's window really
-// is on the screen. The framework knows only this process's windows, and keeps
-// the screen position of an embedded window only from its last own move.
+// is on the screen. The framework knows only this process's windows, and takes
+// an embedded window's screen position only from its own events (a move of
+// it, the pointer coming in, a click), not from its host window's moves.
 namespace NativeWindows
 {
     // Whether a top-level window of any program lies above `window`'s own
