@@ -4,6 +4,7 @@
 #include "editor/AboutWindow.h"
 #include "editor/EditorActions.h"
 #include "editor/ParameterSnapshot.h"
+#include "presets/NativeWindows.h"
 #include "presets/PresetPanel.h"
 #include "presets/PresetStore.h"
 #include "presets/PresetWindow.h"
@@ -108,32 +109,27 @@ void Editor::togglePresetWindow()
         presetWindow->setContentNonOwned (presetPanel.get(), true);
     }
 
-    if (presetWindow->isVisible())
+    // Covered by another window or minimised, it still counts as visible: the
+    // click then brings it up in place beside the editor instead of hiding it.
+    // It stays mapped, so that only the raise below can bring it up.
+    if (presetWindow->isVisible() && isInFrontOnScreen (*presetWindow))
     {
-        // Covered by the host's window or minimised, it still counts as visible:
-        // the click then shows it afresh, on top, instead of only hiding it.
-        const bool inFront = isInFrontOnScreen (*presetWindow);
         presetWindow->setVisible (false);
-        if (inFront)
-            return;
+        return;
     }
 
     asPanel (*presetPanel).refresh();
 
-    presetWindowAnchor = getScreenBounds();
+    // Where the editor really is: embedded in a host's window, the framework's
+    // idea of its screen position goes stale when that window moves.
+    presetWindowAnchor = NativeWindows::screenBoundsOf (*this);
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (presetWindowAnchor))
         userArea = display->userArea;
 
     presetWindow->setBounds (placePresetWindow (presetWindowAnchor,
                                                 { presetPanel->getWidth(), presetPanel->getHeight() }, userArea));
-    presetWindow->setVisible (true);
-    if (presetWindow->isMinimised())
-        presetWindow->setMinimised (false);
-    // Raised first without activation, which every platform allows; activating
-    // it may be refused while another application holds the foreground.
-    presetWindow->toFront (false);
-    presetWindow->toFront (true);
+    NativeWindows::bringToFront (*presetWindow);
 }
 
 juce::PopupMenu Editor::createMoreMenu()
@@ -169,8 +165,10 @@ juce::PopupMenu Editor::createMoreMenu()
 void Editor::showMoreMenu()
 {
     juce::Component::SafePointer<Editor> safeThis (this);
+    // The menu opens below where the button really is on the screen.
     createMoreMenu().showMenuAsync (juce::PopupMenu::Options()
                                         .withTargetComponent (&moreButton)
+                                        .withTargetScreenArea (NativeWindows::screenBoundsOf (moreButton))
                                         .withMinimumWidth (118)
                                         .withStandardItemHeight (22),
                                     [safeThis] (int result) {
@@ -252,9 +250,14 @@ void Editor::showAboutWindow()
     if (aboutWindow == nullptr)
         aboutWindow = std::make_unique<AboutWindow>();
 
-    aboutWindow->centreAroundComponent (this, aboutWindow->getWidth(), aboutWindow->getHeight());
-    aboutWindow->setVisible (true);
-    aboutWindow->toFront (true);
+    // Centred on where the editor really is, kept within that display's user
+    // area as the framework's centring does.
+    const auto editorArea = NativeWindows::screenBoundsOf (*this);
+    auto area = aboutWindow->getLocalBounds().withCentre (editorArea.getCentre());
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (editorArea.getCentre()))
+        area = area.constrainedWithin (display->userArea.reduced (12, 12));
+    aboutWindow->setBounds (area);
+    NativeWindows::bringToFront (*aboutWindow);
 }
 
 void Editor::importPresetFiles (const juce::FileChooser& chooser)

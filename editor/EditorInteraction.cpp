@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/ParameterSnapshot.h"
+#include "presets/NativeWindows.h"
 #include "processor/Processor.h"
 
 namespace
@@ -81,7 +82,9 @@ void Editor::selectSlot (int slot)
 
 void Editor::hidePresetWindowIfMoved()
 {
-    if (presetWindow != nullptr && presetWindow->isVisible() && getScreenBounds() != presetWindowAnchor)
+    // Read from the window system: embedded in a host's window that moves, the
+    // editor itself is not moved and the framework's position goes stale.
+    if (presetWindow != nullptr && presetWindow->isVisible() && NativeWindows::screenBoundsOf (*this) != presetWindowAnchor)
         presetWindow->setVisible (false);
 }
 
@@ -174,6 +177,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWhe
 void Editor::timerCallback()
 {
     hidePresetWindowIfMoved();
+    NativeWindows::keepPointerEventsComing (*this);
     const double now = nowMs();
 
     const auto counter = (juce::int64) audioProcessor.blockCounter.load();

@@ -1,8 +1,12 @@
 #include "presets/PresetWindow.h"
+#include "presets/NativeWindows.h"
 
 namespace
 {
     constexpr int presetWindowGap = 6;
+    // A neighbour's frame border or shadow reaching a few pixels over the
+    // window's edge leaves it in view: only a cover further in counts.
+    constexpr int coverMargin = 8;
 }
 
 juce::Rectangle<int> placePresetWindow (juce::Rectangle<int> anchor, juce::Point<int> panelSize,
@@ -33,9 +37,14 @@ bool isInFrontOnScreen (juce::Component& window)
     if (peer == nullptr || ! window.isShowing() || peer->isMinimised())
         return false;
 
+    // The window system knows every program's windows, the framework only
+    // this process's.
+    if (const auto covered = NativeWindows::isCoveredByAnotherWindow (window, coverMargin))
+        return ! *covered;
+
     // The foremost of the process's desktop windows at its centre and near each
     // corner, each point also showing on screen as far as the platform tells.
-    const auto area = window.getScreenBounds().reduced (8);
+    const auto area = window.getScreenBounds().reduced (coverMargin);
     for (auto point : { area.getCentre(), area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
     {
         auto* top = juce::Desktop::getInstance().findComponentAt (point);

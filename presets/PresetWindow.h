@@ -23,7 +23,7 @@ private:
 juce::Rectangle<int> placePresetWindow (juce::Rectangle<int> anchor, juce::Point<int> panelSize,
                                         std::optional<juce::Rectangle<int>> userArea);
 
-// Whether a desktop window is showing and not covered by another window, where
-// the framework can tell (another of this process's windows above it, a
-// minimised window, or the platform reporting a point of it covered).
+// Whether a desktop window is showing, not minimised, and not covered by a
+// window of any program (as the window system tells; where it cannot, as the
+// framework sees this process's own windows).
 bool isInFrontOnScreen (juce::Component& window);

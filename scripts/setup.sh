@@ -16,6 +16,9 @@ packages=(
   # tests: a private X display with a window manager (evilwm uses the "fixed"
   # font every X server has; xprop checks that it runs)
   libgtest-dev libgmock-dev xvfb evilwm xauth x11-utils
+  # other programs' windows for the editor tests (xeyes) and a user's mouse
+  # and window moves through the window system (xdotool)
+  x11-apps xdotool
   # fonts the editor draws with: a metric-compatible Arial and a CJK face
   fonts-liberation fonts-wqy-microhei
 )

@@ -59,11 +59,10 @@ done
 wineserver -w
 cd "$cross"
 # Left out: under Wine, a dismissed JUCE alert box stays visible to the test
-# (it passes on Linux, and the copy it checks passes here); the skin renderer's
-# determinism is a property of the build machine's generator, tested natively;
-# and Wine's own stacking of its windows drifts from the X window manager's
-# under load, so a raised window can still read as covered there.
-skipped='^(EditorActionsTest\.CopyFailureIsReportedAndPasteOfNothingIsSilent|SkinRendererIsDeterministic|EditorActionsTest\.PresetNameBringsACoveredWindowToTheFrontBeforeHidingIt)$'
+# (it passes on Linux, and the copy it checks passes here); and the skin
+# renderer's determinism is a property of the build machine's generator,
+# tested natively.
+skipped='^(EditorActionsTest\.CopyFailureIsReportedAndPasteOfNothingIsSilent|SkinRendererIsDeterministic)$'
 status=0
 # One Wine server, and Wine's own service processes, for the whole run, started
 # on the display the tests use and detached from every output: a test

@@ -1,6 +1,6 @@
 // Opens the editor through the built VST3 bundle in the test host, as a DAW
 // would: in its own desktop window, resized by the host, then closed.
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -97,4 +97,97 @@ TEST_F (EditorThroughVst3, OpensAtTheSavedDefaultWidth)
     // aspect ratio from the height (388 x 950 / 299 = 1232.8).
     EXPECT_NEAR (width (run.result["opened"]), 1234, 1);
     EXPECT_EQ (height (run.result["opened"]), 388);
+}
+
+namespace juce
+{
+inline void PrintTo (Point<int> p, std::ostream* os) { *os << p.toString(); }
+}
+
+namespace
+{
+// One of the window system's own programs (xdotool, xwininfo), run to its end.
+juce::String runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (10000);
+    return output;
+}
+
+juce::String text (int value) { return juce::String (value); }
+
+// A top-level window as the window system has it: mapped or not, and where.
+struct ShownWindow
+{
+    bool viewable = false;
+    juce::Point<int> position;
+};
+
+ShownWindow windowState (const juce::String& id)
+{
+    const auto info = runTool ({ "xwininfo", "-id", id });
+    const auto field = [&] (const char* name) { return info.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim(); };
+    return { field ("Map State:") == "IsViewable", { field ("Absolute upper-left X:").getIntValue(), field ("Absolute upper-left Y:").getIntValue() } };
+}
+
+template <typename Condition>
+bool waitFor (Condition&& condition)
+{
+    for (int wait = 0; wait < 100 && ! condition(); ++wait)
+        juce::Thread::sleep (20);
+    return condition();
+}
+} // namespace
+
+// The editor embedded in the host's window, as every VST3 host embeds it: the
+// user opens the preset window with the mouse, then moves the host's window
+// through the window system. The preset window must not stay behind.
+TEST_F (EditorThroughVst3, MovingTheHostWindowHidesThePresetWindow)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "drives the X window system's own tools (xdotool, xwininfo)";
+#else
+    const auto hold = root.getChildFile ("hold.json");
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start ({ QX_HOST_EXECUTABLE, "editor", QX_VST3_BUNDLE, "--hold", hold.getFullPathName() }));
+    juce::var facts;
+    ASSERT_TRUE (waitFor ([&] { return hold.existsAsFile() && juce::JSON::parse (hold.loadFileAsString(), facts).wasOk(); }));
+    const auto window = facts["window"].toString();
+    ASSERT_TRUE (window.isNotEmpty());
+
+    // Where the preset name is on the screen for an editor at (x, y), 950 wide.
+    const auto clickPresetName = [&] (juce::Point<int> editor) {
+        runTool ({ "xdotool", "mousemove", "--sync", text (editor.x + 161), text (editor.y + 18), "click", "1" });
+        // Off the editor, so that no pointer event tells the framework where it went.
+        runTool ({ "xdotool", "mousemove", "--sync", "5", "5" });
+    };
+    const auto moveHost = [&] (juce::Point<int> to) {
+        runTool ({ "xdotool", "windowmove", window, text (to.x), text (to.y) });
+        return waitFor ([&] { return windowState (window).position == to; });
+    };
+    const auto presetWindow = [&] { return runTool ({ "xdotool", "search", "--name", "^QX-5T Presets$" }).trim(); };
+
+    const juce::Point<int> first (700, 200), second (900, 350);
+    ASSERT_TRUE (moveHost (first));
+    clickPresetName (first);
+    ASSERT_TRUE (waitFor ([&] { return presetWindow().isNotEmpty() && windowState (presetWindow()).viewable; }));
+    const auto id = presetWindow();
+    EXPECT_EQ (windowState (id).position, first - juce::Point<int> (326, 0)) << "to the editor's left";
+
+    ASSERT_TRUE (moveHost (second));
+    EXPECT_TRUE (waitFor ([&] { return ! windowState (id).viewable; })) << "hidden when the host's window moved";
+
+    clickPresetName (second);
+    EXPECT_TRUE (waitFor ([&] { return windowState (id).viewable; }));
+    EXPECT_EQ (windowState (id).position, second - juce::Point<int> (326, 0)) << "beside the editor where it is now";
+
+    hold.deleteFile();
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (10000));
+    EXPECT_EQ (host.getExitCode(), 0u) << output;
+    EXPECT_TRUE ((bool) juce::JSON::parse (output.fromFirstOccurrenceOf ("{", true, false))["closed"]) << output;
+#endif
 }

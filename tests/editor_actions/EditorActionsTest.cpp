@@ -5,6 +5,7 @@
 #include "presets/PresetWindow.h"
 #include "processor/Processor.h"
 #include "tests/editor_actions/GuiTestSupport.h"
+#include "tests/editor_actions/OtherWindows.h"
 
 #include <map>
 
@@ -286,20 +287,16 @@ TEST_F (EditorActionsTest, PresetButtonTogglesTheWindowBesideTheEditor)
     EXPECT_FALSE (window->isVisible());
 }
 
-// The preset window is its own desktop window, so the host's window can come
-// up over it: a click on the preset name then brings it back to the front, and
-// only a click while it is in front hides it.
-TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingIt)
+// The preset window is its own desktop window, so another program's window
+// (the host's among them) can come up over it: a click on the preset name then
+// raises it, and only a click while nothing covers it hides it. What covers it
+// and what shows is read from the window system and the screen.
+TEST_F (EditorActionsTest, PresetNameRaisesAWindowThatAnotherProgramCovers)
 {
     showOnDesktop (*editor, { 900, 300 });
-    const auto foremostAt = [] (juce::Point<int> p) {
-        auto* c = juce::Desktop::getInstance().findComponentAt (p);
-        return c != nullptr ? c->getTopLevelComponent() : nullptr;
-    };
     const auto clickPresetName = [&] {
         const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
                                          (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
-        ASSERT_TRUE (waitUntil ([&] { return foremostAt (editor->localPointToGlobal (centre).roundToInt()) == editor.get(); }));
         sendMouse (*editor, centre, true);
         sendMouse (*editor, centre, false);
         pumpMessages();
@@ -309,40 +306,122 @@ TEST_F (EditorActionsTest, PresetNameBringsACoveredWindowToTheFrontBeforeHidingI
     auto* window = EditorTestAccess::presetWindow (*editor);
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (window->isVisible());
-    const auto centre = window->getScreenBounds().getCentre();
-
-    juce::DocumentWindow host ("Host", juce::Colours::black, 0);
-    host.setUsingNativeTitleBar (false);
-    host.setTitleBarHeight (0);
+    const auto b = window->getBounds();
 
     struct Cover
     {
         const char* how;
         juce::Rectangle<int> area; // on the screen
+        bool covers;
     };
     const Cover covers[] = {
-        { "covered whole", window->getBounds().expanded (40) },
-        { "covered in its lower half", window->getBounds().withTrimmedTop (window->getHeight() / 2).expanded (40, 0) },
+        { "over all of it", b.expanded (40), true },
+        { "over its lower half", b.withTrimmedTop (b.getHeight() / 2).expanded (40, 0), true },
+        { "across a band above its centre", { b.getX() - 40, b.getY() + 100, b.getWidth() + 80, 60 }, true },
+        { "beside it, over its edge by 4 pixels", { b.getX() - 200, b.getY(), 204, b.getHeight() }, false },
     };
 
     for (const auto& cover : covers)
     {
         SCOPED_TRACE (cover.how);
-        host.setBounds (cover.area);
-        host.setVisible (true);
-        host.toFront (true);
-        ASSERT_TRUE (waitUntil ([&] { return host.isActiveWindow() && foremostAt (centre) == &host; }));
+        const auto inside = cover.area.getIntersection (b.reduced (10));
+        OtherProgramWindow other (cover.area);
+        ASSERT_TRUE (waitUntil ([&] { return other.isShowing(); }));
+        if (cover.covers)
+        {
+            ASSERT_LT (shareOnScreen (*window, inside), 0.5f) << "covered before the click";
+        }
 
         clickPresetName();
-        EXPECT_TRUE (window->isVisible()) << "the click brings it up instead of hiding it";
-        EXPECT_TRUE (waitUntil ([&] { return foremostAt (centre) == window && foremostAt (cover.area.getCentre()) == window; }));
-
-        clickPresetName();
+        if (cover.covers)
+        {
+            EXPECT_TRUE (window->isVisible()) << "the click raises it instead of hiding it";
+            EXPECT_TRUE (waitUntil ([&] { return shareOnScreen (*window, inside) == 1.0f; }))
+                << "it shows where the other window covered it: " << shareOnScreen (*window, inside);
+            clickPresetName();
+        }
         EXPECT_FALSE (window->isVisible()) << "in front, the click hides it";
         clickPresetName();
         ASSERT_TRUE (window->isVisible());
-        host.setVisible (false);
     }
+}
+
+// A host embeds the editor in a window of its own, as every plug-in host does.
+// Moving that window moves the editor on the screen but not within its parent,
+// so the editor is told nothing; the preset window must not stay behind.
+TEST_F (EditorActionsTest, MovingTheWindowTheEditorIsEmbeddedInHidesThePresetWindow)
+{
+#if JUCE_WINDOWS
+    // There the framework reads an embedded window's position from the system
+    // on every call; and under Wine it places a child window of a host at
+    // 700, 200 at 2100, 600, so that no click of this test lands.
+    GTEST_SKIP() << "the framework's position of an embedded window under Wine is off";
+#endif
+    struct Host : juce::DocumentWindow
+    {
+        Host (Editor& e, juce::Point<int> at) : juce::DocumentWindow ("Host", juce::Colours::black, 0), editor (e)
+        {
+            setUsingNativeTitleBar (false);
+            setTitleBarHeight (0);
+            setBounds (at.x, at.y, editor.getWidth(), editor.getHeight());
+            setVisible (true);
+            // A window manager may place a new window itself (evilwm under
+            // Wine: at the pointer); moved again once shown, it stays.
+            pumpMessages (200);
+            waitUntil ([&] {
+                if (getPosition() != at)
+                    setTopLeftPosition (at);
+                return getPosition() == at;
+            });
+            editor.setTopLeftPosition (0, 0);
+            editor.addToDesktop (0, getPeer()->getNativeHandle());
+            editor.setVisible (true);
+        }
+        ~Host() override { editor.removeFromDesktop(); }
+        Editor& editor;
+    };
+    Host host (*editor, { 700, 200 });
+    // A second plug-in's editor in another host window of the same process.
+    Processor otherProcessor;
+    Editor otherEditor (otherProcessor);
+    Host otherHost (otherEditor, { 700, 800 });
+    pumpMessages (100);
+
+    const auto presetButton = [&] () -> juce::Component& { return *editor->findChildWithID ("preset-browser"); };
+    const auto clickPresetName = [&] {
+        const juce::Point<float> centre ((51.0f + 110.0f) * (float) editor->getWidth() / 950.0f,
+                                         (7.0f + 11.0f) * (float) editor->getWidth() / 950.0f);
+        // The pointer comes in over the editor first, as a user's does: the
+        // framework takes an embedded window's screen position from that.
+        const auto point = host.getScreenPosition() + centre.roundToInt();
+        int moves = 0;
+        ASSERT_TRUE (waitUntil ([&] {
+            movePointerTo (++moves % 2 == 0 ? juce::Point<int> (5, 5) : point);
+            return juce::Desktop::getInstance().findComponentAt (point) == &presetButton();
+        })) << "the click reaches the preset name";
+        sendMouse (*editor, centre, true);
+        sendMouse (*editor, centre, false);
+        pumpMessages();
+    };
+    const auto besideHost = [&] { return host.getBounds().getTopLeft() - juce::Point<int> (326, 0); };
+
+    clickPresetName();
+    auto* window = EditorTestAccess::presetWindow (*editor);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getPosition(), besideHost());
+
+    // The pointer entering the other editor moves neither.
+    movePointerTo (otherHost.getBounds().getCentre());
+    pumpMessages (200);
+    EXPECT_TRUE (window->isVisible()) << "kept while nothing moved";
+
+    host.setTopLeftPosition (900, 350);
+    EXPECT_TRUE (waitUntil ([&] { return ! window->isVisible(); })) << "hidden when the host's window moved";
+
+    clickPresetName();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getPosition(), besideHost()) << "beside the editor where it is now";
 }
 
 TEST_F (EditorActionsTest, MoreInfoShowsOneAboutWindowCentredOnTheEditor)

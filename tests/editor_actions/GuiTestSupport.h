@@ -7,6 +7,7 @@
 namespace juce
 {
     inline void PrintTo (const String& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+    inline void PrintTo (Point<int> p, std::ostream* os) { *os << p.toString(); }
     inline void PrintTo (const StringArray& texts, std::ostream* os) { *os << "[" << texts.joinIntoString (" | ").toStdString() << "]"; }
 }
 

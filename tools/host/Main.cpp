@@ -48,12 +48,15 @@ Usage:
       demo-input.wav, demo-original-match.wav and demo-zero-latency.wav into
       <outdir> and prints the measured figures.
 
-  qx5t-host editor <bundle> [--width <pixels>]...
+  qx5t-host editor <bundle> [--hold <file>] [--width <pixels>]...
       Opens the plug-in's editor in a desktop window (an X display is needed),
       asks for each --width in turn (with the height that keeps the window's
       proportions; the plug-in's size limits and aspect ratio decide), and
       closes it. Prints the opened size, each resulting size and whether the
-      editor closed, as JSON.
+      editor closed, as JSON. --hold first writes the host window's native id
+      and the editor's screen bounds as JSON to <file> and keeps the editor
+      open, for another program to click and move it, until <file> is deleted
+      (at most 60 s).
 
 Parameters are named by their identifiers (peak_reduct, gain, comp_limit,
 meter, power, master_bypass, latency_mode, mix) or by their names.
