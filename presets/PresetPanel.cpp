@@ -322,11 +322,15 @@ namespace PresetUI
         {
             // The typed name comes back, selected, once the message is
             // dismissed, so that the user can change it (unless the panel
-            // has been hidden meanwhile).
+            // has been hidden meanwhile). The message box is deleted after
+            // this callback, and the window system hands the focus on when
+            // it goes, so the dialog opens after that.
             juce::Component::SafePointer<Panel> safeThis (this);
             showError (outcome, juce::ModalCallbackFunction::create ([safeThis, entry, rename, typed] (int) {
-                           if (safeThis != nullptr && safeThis->isShowing())
-                               safeThis->openNameDialog (entry, rename, typed);
+                           juce::MessageManager::callAsync ([safeThis, entry, rename, typed] {
+                               if (safeThis != nullptr && safeThis->isShowing())
+                                   safeThis->openNameDialog (entry, rename, typed);
+                           });
                        }));
             return;
         }

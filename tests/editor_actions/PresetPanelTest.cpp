@@ -525,6 +525,7 @@ TEST_F (PresetPanelTest, RefusedNamesComeBackForAnotherTry)
         clickAt (*box, *ok);
 
         ASSERT_TRUE (waitUntil ([this] { return panel->getDialog() != nullptr && panel->getDialog()->isShowing(); }));
+        pumpMessages(); // the dialog is drawn before the user can read it
         dialog = panel->getDialog();
         field = dialog->getTextEditor ("name");
         EXPECT_EQ (dialog->getName(), utf8 (juce::String (c.button) == "SAVE" ? "保存预设" : "重命名预设"));
