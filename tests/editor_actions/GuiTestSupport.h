@@ -101,3 +101,30 @@ inline void typeText (juce::Component& window, const juce::String& text)
     for (auto c : text)
         pressKey (window, juce::KeyPress ((int) c, juce::ModifierKeys(), c));
 }
+
+// Waits until a dialog's first field has the keyboard focus. A window of
+// another program (a test running beside this one) may take the focus first;
+// the user then brings the dialog back to the front, and its window hands the
+// focus to that field again.
+inline bool waitForFieldFocus (juce::Component& dialog, juce::Component& field)
+{
+    const auto focused = [&field] { return juce::Component::getCurrentlyFocusedComponent() == &field; };
+    if (waitUntil (focused))
+        return true;
+    dialog.toFront (true);
+    return waitUntil (focused);
+}
+
+// A click in the middle of a component of a desktop window. Buttons check that
+// the pointer itself is over them, so the click waits until the window system
+// has moved it there.
+inline void clickOn (juce::Component& window, juce::Component& target)
+{
+    const auto centre = window.getLocalPoint (&target, target.getLocalBounds().getCentre());
+    sendMouse (window, centre.toFloat(), false);
+    const auto onScreen = window.localPointToGlobal (centre);
+    waitUntil ([onScreen] { return juce::Desktop::getMousePosition() == onScreen; });
+    sendMouse (window, centre.toFloat(), true);
+    sendMouse (window, centre.toFloat(), false);
+    pumpMessages();
+}

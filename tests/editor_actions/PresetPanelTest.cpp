@@ -391,14 +391,6 @@ TEST_F (PresetPanelTest, OnlyTheTopStripDragsTheWindow)
 
 namespace
 {
-    void clickAt (juce::Component& window, juce::Component& target)
-    {
-        const auto centre = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        sendMouse (window, centre, false);
-        sendMouse (window, centre, true);
-        sendMouse (window, centre, false);
-        pumpMessages();
-    }
 
     // A turn of the mouse wheel over a point of the window, as the window system reports it.
     void turnWheel (juce::Component& window, juce::Point<float> positionInWindow, float deltaY)
@@ -453,7 +445,7 @@ TEST_F (PresetPanelTest, SearchShowsTheFilteredListFromItsFirstMatch)
             turnWheel (window, overList, -5.0f);
         ASSERT_GT (viewport->getViewPositionY(), 0) << "scrolled down";
 
-        clickAt (window, box);
+        clickOn (window, box);
         ASSERT_TRUE (waitUntil ([&box] { return box.hasKeyboardFocus (false); }));
         typeText (window, c.typed);
         pumpMessages();
@@ -505,11 +497,11 @@ TEST_F (PresetPanelTest, RefusedNamesComeBackForAnotherTry)
         if (juce::String (c.button) == "RENAME")
             list().selectRow (rowNamed ("Other Take"));
 
-        clickAt (window, buttonWithText (c.button));
+        clickOn (window, buttonWithText (c.button));
         auto* dialog = panel->getDialog();
         ASSERT_NE (dialog, nullptr);
         auto* field = dialog->getTextEditor ("name");
-        ASSERT_TRUE (waitUntil ([field] { return juce::Component::getCurrentlyFocusedComponent() == field; }));
+        ASSERT_TRUE (waitForFieldFocus (*dialog, *field));
         typeText (*dialog, utf8 (c.typed));
         pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
 
@@ -522,14 +514,14 @@ TEST_F (PresetPanelTest, RefusedNamesComeBackForAnotherTry)
             if (auto* button = dynamic_cast<juce::TextButton*> (part))
                 ok = button;
         ASSERT_NE (ok, nullptr);
-        clickAt (*box, *ok);
+        clickOn (*box, *ok);
 
         ASSERT_TRUE (waitUntil ([this] { return panel->getDialog() != nullptr && panel->getDialog()->isShowing(); }));
         pumpMessages(); // the dialog is drawn before the user can read it
         dialog = panel->getDialog();
         field = dialog->getTextEditor ("name");
         EXPECT_EQ (dialog->getName(), utf8 (juce::String (c.button) == "SAVE" ? "保存预设" : "重命名预设"));
-        ASSERT_TRUE (waitUntil ([field] { return juce::Component::getCurrentlyFocusedComponent() == field; }));
+        ASSERT_TRUE (waitForFieldFocus (*dialog, *field));
         EXPECT_EQ (field->getText(), utf8 (c.typed)) << "what was typed";
         EXPECT_EQ (field->getHighlightedText(), utf8 (c.typed)) << "selected";
 

@@ -50,14 +50,6 @@ namespace
         return c.createComponentSnapshot (area, true, 1.0f);
     }
 
-    void click (juce::Component& window, juce::Component& target)
-    {
-        const auto centre = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        sendMouse (window, centre, false);
-        sendMouse (window, centre, true);
-        sendMouse (window, centre, false);
-        pumpMessages();
-    }
 
     // Two names of the same shape: drawn as boxes they would be the same image.
     const char* const vocals = "人声 压缩 2";
@@ -144,11 +136,11 @@ TEST_F (UserTextTest, SavedNamesDrawTheirOwnGlyphsInTheBrowser)
     for (auto name : { utf8 (vocals), utf8 (drums), juce::String (latin) })
     {
         SCOPED_TRACE (name);
-        click (window, saveButton());
+        clickOn (window, saveButton());
         auto* dialog = panel->getDialog();
         ASSERT_NE (dialog, nullptr);
         auto* field = dialog->getTextEditor ("name");
-        ASSERT_TRUE (waitUntil ([field] { return juce::Component::getCurrentlyFocusedComponent() == field; }));
+        ASSERT_TRUE (waitForFieldFocus (*dialog, *field));
         typeText (*dialog, name);
         ASSERT_EQ (field->getText(), name);
         drawn[name].field = fieldImage (*field);
@@ -187,7 +179,7 @@ TEST_F (UserTextTest, SavedNamesDrawTheirOwnGlyphsInTheBrowser)
 TEST_F (UserTextTest, SearchBoxDrawsWhatIsTyped)
 {
     auto& search = child<juce::TextEditor> ("preset-search");
-    click (window, search);
+    clickOn (window, search);
     ASSERT_TRUE (waitUntil ([&search] { return search.hasKeyboardFocus (false); }));
     search.setCaretVisible (false);
     const auto drawn = [&search] { return snapshot (search, search.getLocalBounds().reduced (2)); };
@@ -241,7 +233,7 @@ TEST_F (UserTextTest, DeleteConfirmationShowsTheName)
         showCurrent (name);
         for (auto* c : panel->getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (c); button != nullptr && button->getButtonText() == "DELETE")
-                click (window, *button);
+                clickOn (window, *button);
         auto* dialog = panel->getDialog();
         ASSERT_NE (dialog, nullptr);
         dialogs[name] = snapshot (*dialog, dialog->getLocalBounds());
