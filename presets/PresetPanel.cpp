@@ -322,9 +322,9 @@ namespace PresetUI
         {
             // The typed name comes back, selected, once the message is
             // dismissed, so that the user can change it (unless the panel
-            // has been hidden meanwhile). The message box is deleted after
-            // this callback, and the window system hands the focus on when
-            // it goes, so the dialog opens after that.
+            // has been hidden meanwhile). The box is deleted only after this
+            // callback; the dialog opens once it is gone, as the window left
+            // in front.
             juce::Component::SafePointer<Panel> safeThis (this);
             showError (outcome, juce::ModalCallbackFunction::create ([safeThis, entry, rename, typed] (int) {
                            juce::MessageManager::callAsync ([safeThis, entry, rename, typed] {
