@@ -128,3 +128,25 @@ inline void clickOn (juce::Component& window, juce::Component& target)
     sendMouse (window, centre.toFloat(), false);
     pumpMessages();
 }
+
+// Brings a desktop window to the front with the pointer over it, as the user's
+// would be, and waits until the window manager has focused it: its focus
+// events then arrive before the test clicks or types.
+inline void bringToFront (juce::Component& window)
+{
+    window.toFront (true);
+    juce::Desktop::setMousePosition (window.getScreenBounds().getCentre());
+    waitUntil ([&window] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); });
+    pumpMessages (100);
+}
+
+// A preset panel in its borderless window on the desktop, as the editor shows it.
+inline void showInBorderlessWindow (juce::DocumentWindow& window, juce::Component& content)
+{
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (&content, true);
+    window.setTopLeftPosition (400, 300);
+    window.setVisible (true);
+    bringToFront (window);
+}

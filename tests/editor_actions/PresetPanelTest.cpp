@@ -89,16 +89,7 @@ protected:
         pumpMessages();
     }
 
-    // The panel in its borderless window on the desktop, as the editor shows it.
-    void showInWindow (PresetWindow& window)
-    {
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (panel.get(), true);
-        window.setTopLeftPosition (400, 300);
-        window.setVisible (true);
-        pumpMessages();
-    }
+    void showInWindow (PresetWindow& window) { showInBorderlessWindow (window, *panel); }
 
     float valueOf (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
 
@@ -253,7 +244,6 @@ TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
 {
     PresetWindow window;
     showInWindow (window);
-    window.toFront (true);
 
     struct Case
     {
@@ -424,9 +414,6 @@ TEST_F (PresetPanelTest, SearchShowsTheFilteredListFromItsFirstMatch)
 {
     PresetWindow window;
     showInWindow (window);
-    juce::Desktop::setMousePosition (window.getScreenBounds().getCentre());
-    ASSERT_TRUE (waitUntil ([&window] { return window.getPeer()->isFocused(); }));
-    pumpMessages (100);
 
     struct Case
     {
@@ -475,7 +462,6 @@ TEST_F (PresetPanelTest, RefusedNamesComeBackForAnotherTry)
     panel->refresh();
     PresetWindow window;
     showInWindow (window);
-    window.toFront (true);
 
     struct Case
     {

@@ -67,17 +67,7 @@ protected:
         writeFile (getUserPresetFolder().getChildFile ("blank.xml"),
                    "<QX5TPreset name=\" \" peak_reduct=\"0.5\" gain=\"0.5\" comp_limit=\"0\" meter=\"0\" power=\"1\" master_bypass=\"0\"/>");
         panel = std::make_unique<PresetUI::Panel> (processor);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (panel.get(), true);
-        window.setTopLeftPosition (400, 300);
-        window.setVisible (true);
-        window.toFront (true);
-        // The pointer goes to the window, as the user's would; the window
-        // manager's focus events then arrive before any click.
-        juce::Desktop::setMousePosition (window.getScreenBounds().getCentre());
-        ASSERT_TRUE (waitUntil ([this] { return window.getPeer()->isFocused(); }));
-        pumpMessages (100);
+        showInBorderlessWindow (window, *panel);
     }
 
     void TearDown() override
