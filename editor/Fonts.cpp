@@ -142,13 +142,15 @@ int countMissingGlyphs (const juce::Font& font, const juce::String& text)
 
 juce::Font forText (const juce::String& text, const juce::String& typefaceName, float height, int styleFlags)
 {
+    // A face whose coverage is unknown keeps today's look.
     auto design = make (typefaceName, height, styleFlags);
     const int missing = countMissingGlyphs (design, text);
-    if (missing == 0)
+    if (missing <= 0)
         return design;
 
     auto chinese = make (chineseFaces[0], height, styleFlags);
-    return countMissingGlyphs (chinese, text) < missing ? chinese : design;
+    const int chineseMissing = countMissingGlyphs (chinese, text);
+    return chineseMissing >= 0 && chineseMissing < missing ? chinese : design;
 }
 
 TextFace::TextFace (const juce::String& name, float fontHeight, int flags)

@@ -28,7 +28,7 @@ juce::Font make (const juce::String& typefaceName, float height, int styleFlags)
 juce::Font forText (const juce::String& text, const juce::String& typefaceName, float height, int styleFlags);
 
 // The characters of text that font has no glyph for; blanks and control
-// characters do not count.
+// characters do not count. -1 when unknown (a face this layer did not map).
 int countMissingGlyphs (const juce::Font& font, const juce::String& text);
 
 // Keeps a text editor's text in the face forText picks for it. As the editor's

@@ -63,11 +63,13 @@ int GlyphCoverage::countMissing (const juce::Font& font, const juce::String& tex
         if (face.family == family && (found == nullptr || face.style == style))
             found = &face;
 
+    if (found == nullptr)
+        return unknown;
+
     int missing = 0;
-    if (found != nullptr)
-        for (auto c : drawnCharacters (text))
-            if (! FcCharSetHasChar (found->characters.get(), (FcChar32) c))
-                ++missing;
+    for (auto c : drawnCharacters (text))
+        if (! FcCharSetHasChar (found->characters.get(), (FcChar32) c))
+            ++missing;
     return missing;
 }
 #else

@@ -26,8 +26,10 @@ public:
     void add (const juce::String& family);
 
     // The characters of text the font has no glyph for; blanks and control
-    // characters do not count. On Linux a family not added has every glyph.
+    // characters do not count. On Linux the count for a family not added is
+    // unknown.
     int countMissing (const juce::Font& font, const juce::String& text) const;
+    static constexpr int unknown = -1;
 
 private:
 #if JUCE_LINUX || JUCE_BSD
