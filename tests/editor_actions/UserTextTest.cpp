@@ -190,10 +190,13 @@ TEST_F (UserTextTest, SearchBoxDrawsWhatIsTyped)
     {
         SCOPED_TRACE (text);
         pressKey (window, selectAll);
-        typeText (window, text);
+        // Keys in quick succession, drawn before the text-change message
+        // (which filters the list) has run, and after it.
+        for (auto c : text)
+            window.getPeer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
         ASSERT_EQ (search.getText(), text);
         typed[text] = drawn();
-        pumpMessages(); // the text-change message: the list is filtered
+        pumpMessages();
         EXPECT_TRUE (samePixels (typed[text], drawn()));
     }
 
