@@ -1,4 +1,5 @@
 #include "editor/Fonts.h"
+#include "editor/GlyphCoverage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,6 +87,7 @@ struct Resolved
     juce::String arial;
     juce::String chinese;            // an installed family, or empty
     juce::Typeface::Ptr chineseFace; // used when no family is installed by name
+    GlyphCoverage coverage;          // of the faces above
 };
 
 const Resolved& resolved()
@@ -97,6 +99,8 @@ const Resolved& resolved()
         r.chinese = firstInstalled (installed, { chineseFaces[0], chineseFaces[1] });
         if (r.chinese.isEmpty())
             r.chineseFace = loadChineseSubstitute();
+        r.coverage.add (r.arial);
+        r.coverage.add (r.chinese.isNotEmpty() ? r.chinese : r.chineseFace != nullptr ? r.chineseFace->getName() : juce::String());
         return r;
     }();
     return instance;
@@ -129,6 +133,51 @@ juce::Font make (const juce::String& typefaceName, float height, int styleFlags)
         return juce::Font (r.chineseFace).withHeight (height);
 
     return juce::Font (resolveTypefaceName (typefaceName), height, styleFlags);
+}
+
+int countMissingGlyphs (const juce::Font& font, const juce::String& text)
+{
+    return resolved().coverage.countMissing (font, text);
+}
+
+juce::Font forText (const juce::String& text, const juce::String& typefaceName, float height, int styleFlags)
+{
+    // A face whose coverage is unknown keeps today's look.
+    auto design = make (typefaceName, height, styleFlags);
+    const int missing = countMissingGlyphs (design, text);
+    if (missing <= 0)
+        return design;
+
+    auto chinese = make (chineseFaces[0], height, styleFlags);
+    const int chineseMissing = countMissingGlyphs (chinese, text);
+    return chineseMissing >= 0 && chineseMissing < missing ? chinese : design;
+}
+
+TextFace::TextFace (const juce::String& name, float fontHeight, int flags)
+    : typefaceName (name), height (fontHeight), styleFlags (flags)
+{
+}
+
+void TextFace::attach (juce::TextEditor& editor)
+{
+    editor.setFont (make (typefaceName, height, styleFlags));
+    editor.setInputFilter (this, false);
+    apply (editor, editor.getText());
+}
+
+void TextFace::apply (juce::TextEditor& editor, const juce::String& text) const
+{
+    const auto font = forText (text, typefaceName, height, styleFlags);
+    if (font != editor.getFont())
+        editor.applyFontToAllText (font, true);
+}
+
+juce::String TextFace::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
+{
+    // Before the text goes in, so that it is never drawn in a face without its
+    // glyphs; the text it may replace counts as well until the next apply.
+    apply (editor, editor.getText() + newInput);
+    return newInput;
 }
 
 void setDefaultTypeface (juce::LookAndFeel& lookAndFeel)

@@ -21,6 +21,35 @@ juce::String resolveTypefaceName (const juce::String& requestedName);
 // italic; the CJK substitute ignores them).
 juce::Font make (const juce::String& typefaceName, float height, int styleFlags);
 
+// For text that users write or name (preset names, search text): the font
+// make gives when its face has a glyph for every character of text, else the
+// same in the CJK face (which has Latin glyphs too) if that lacks fewer. Cheap
+// enough to call on every paint: the faces' character maps are read once.
+juce::Font forText (const juce::String& text, const juce::String& typefaceName, float height, int styleFlags);
+
+// The characters of text that font has no glyph for; blanks and control
+// characters do not count. -1 when unknown (a face this layer did not map).
+int countMissingGlyphs (const juce::Font& font, const juce::String& text);
+
+// Keeps a text editor's text in the face forText picks for it. As the editor's
+// input filter it changes the face before typed or pasted text is drawn;
+// deletions and setText pass it by, so call apply after every text change.
+class TextFace : public juce::TextEditor::InputFilter
+{
+public:
+    TextFace (const juce::String& typefaceName, float height, int styleFlags);
+
+    // Gives the editor the design font and this filter (not owned).
+    void attach (juce::TextEditor& editor);
+    void apply (juce::TextEditor& editor, const juce::String& text) const;
+    juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override;
+
+private:
+    juce::String typefaceName;
+    float height;
+    int styleFlags;
+};
+
 // Makes "Microsoft YaHei UI" (or its substitute) the default sans-serif face of
 // that look-and-feel.
 void setDefaultTypeface (juce::LookAndFeel& lookAndFeel);

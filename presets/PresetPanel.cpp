@@ -34,6 +34,8 @@ namespace PresetUI
 {
     Panel::Panel (Processor& p) : processor (p), presetStore (getUserPresetFolder())
     {
+        // The dialogs and warning boxes draw preset names in the default face.
+        Fonts::installDefaultTypeface();
         setLookAndFeel (&style);
         setSize (320, 500);
 
@@ -42,8 +44,8 @@ namespace PresetUI
             addAndMakeVisible (child, -1);
 
         searchBox.setComponentID ("preset-search");
-        searchBox.setFont (Fonts::make ("Arial", 12.0f, juce::Font::plain));
-        searchBox.onTextChange = [this] { refresh(); };
+        searchFace.attach (searchBox);
+        searchBox.onTextChange = [this] { searchChanged(); };
 
         zeroLatencyToggle.setComponentID ("zero-latency");
         zeroLatencyToggle.setButtonText (utf8 ("开启零延迟模式"));
@@ -112,9 +114,10 @@ namespace PresetUI
         g.setColour (juce::Colour (0xffc7ced0u));
         g.drawText (getLatencyText (processor), juce::Rectangle<int> (40, 99, 264, 23), juce::Justification::centredLeft, true);
 
-        g.setFont (Fonts::make ("Arial", 11.0f, juce::Font::bold | juce::Font::italic));
+        const auto name = processor.getPresetName();
+        g.setFont (Fonts::forText (name, "Arial", 11.0f, juce::Font::bold | juce::Font::italic));
         g.setColour (juce::Colour (0xffeeeeeeu));
-        g.drawText (processor.getPresetName(), juce::Rectangle<int> (16, 131, 288, 24), juce::Justification::centred, true);
+        g.drawText (name, juce::Rectangle<int> (16, 131, 288, 24), juce::Justification::centred, true);
     }
 
     void Panel::resized()
@@ -144,10 +147,10 @@ namespace PresetUI
             g.fillRoundedRectangle (0.0f, 1.0f, (float) width, (float) height - 2.0f, 2.0f);
         }
 
+        const auto& name = entries[(size_t) row].name;
         g.setColour (juce::Colour (0xffe1e1e1u));
-        g.setFont (Fonts::make ("Arial", 10.5f, juce::Font::bold));
-        g.drawText (entries[(size_t) row].name, juce::Rectangle<int> (8, 0, width - 16, height),
-                    juce::Justification::centredLeft, true);
+        g.setFont (Fonts::forText (name, "Arial", 10.5f, juce::Font::bold));
+        g.drawText (name, juce::Rectangle<int> (8, 0, width - 16, height), juce::Justification::centredLeft, true);
     }
 
     void Panel::selectedRowsChanged (int row)
@@ -169,6 +172,17 @@ namespace PresetUI
         lastPresetName = processor.getPresetName();
         repaint();
         notifyPresetChanged();
+    }
+
+    void Panel::searchChanged()
+    {
+        searchFace.apply (searchBox, searchBox.getText());
+        refresh();
+
+        // A new filter starts at its first match, unless the current preset's
+        // row is selected (and so scrolled into view).
+        if (presetList.getSelectedRow() < 0)
+            presetList.scrollToEnsureRowIsOnscreen (0);
     }
 
     void Panel::refresh()
@@ -245,9 +259,14 @@ namespace PresetUI
             entry = entries[(size_t) row];
         }
 
+        openNameDialog (entry, rename, processor.getPresetName());
+    }
+
+    void Panel::openNameDialog (const PresetEntry& entry, bool rename, const juce::String& text)
+    {
         dialog = std::make_unique<juce::AlertWindow> (utf8 (rename ? "重命名预设" : "保存预设"), utf8 ("预设名称"),
                                                       juce::MessageBoxIconType::NoIcon, this);
-        dialog->addTextEditor ("name", processor.getPresetName(), {}, false);
+        dialog->addTextEditor ("name", text, {}, false);
         dialog->addButton (utf8 ("确定"), 1, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -285,7 +304,8 @@ namespace PresetUI
         if (result != 1)
             return;
 
-        const auto name = dialog->getTextEditorContents ("name").trim();
+        const auto typed = dialog->getTextEditorContents ("name");
+        const auto name = typed.trim();
         juce::Result outcome = juce::Result::ok();
 
         if (rename)
@@ -300,7 +320,18 @@ namespace PresetUI
 
         if (outcome.failed())
         {
-            showError (outcome);
+            // The typed name comes back, selected, once the message is
+            // dismissed, so that the user can change it (unless the panel
+            // has been hidden meanwhile). The box is deleted only after this
+            // callback; the dialog opens once it is gone, as the window left
+            // in front.
+            juce::Component::SafePointer<Panel> safeThis (this);
+            showError (outcome, juce::ModalCallbackFunction::create ([safeThis, entry, rename, typed] (int) {
+                           juce::MessageManager::callAsync ([safeThis, entry, rename, typed] {
+                               if (safeThis != nullptr && safeThis->isShowing())
+                                   safeThis->openNameDialog (entry, rename, typed);
+                           });
+                       }));
             return;
         }
 
@@ -353,10 +384,11 @@ namespace PresetUI
             onPresetChanged();
     }
 
-    void Panel::showError (const juce::Result& result)
+    void Panel::showError (const juce::Result& result, juce::ModalComponentManager::Callback* dismissed)
     {
+        std::unique_ptr<juce::ModalComponentManager::Callback> callback (dismissed);
         if (result.failed())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QX-5T",
-                                                    result.getErrorMessage(), {}, nullptr, nullptr);
+                                                    result.getErrorMessage(), {}, nullptr, callback.release());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Fonts.h"
 #include "presets/PresetStore.h"
 #include "presets/PresetStyle.h"
 
@@ -43,18 +44,22 @@ namespace PresetUI
         juce::AlertWindow* getDialog() const noexcept { return dialog.get(); }
 
     private:
+        void searchChanged();
         void zeroLatencyToggled();
         void showNameDialog (bool rename);
+        void openNameDialog (const PresetEntry& entry, bool rename, const juce::String& text);
         void nameDialogFinished (int result, const PresetEntry& entry, bool rename);
         void confirmDelete();
         void deleteDialogFinished (int result, const PresetEntry& entry);
         bool finishDialog (const juce::AlertWindow* shown);
         void notifyPresetChanged();
-        static void showError (const juce::Result& result);
+        // A failed result's warning box; dismissed, if given, runs when the user dismisses it.
+        static void showError (const juce::Result& result, juce::ModalComponentManager::Callback* dismissed = nullptr);
 
         Processor& processor;
         Style style;
         PresetStore presetStore;
+        Fonts::TextFace searchFace { "Arial", 12.0f, juce::Font::plain };
         juce::TextEditor searchBox;
         juce::ToggleButton zeroLatencyToggle;
         juce::TextButton closeButton { "x" };

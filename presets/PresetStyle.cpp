@@ -127,7 +127,7 @@ void Style::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, b
             drawIcon (g, "icon_more_png", { (lw - 14.0f) * 0.5f, 9.0f, 14.0f, 4.0f });
         else if (id == "preset-browser")
         {
-            g.setFont (Fonts::make ("Arial", 9.0f, juce::Font::italic));
+            g.setFont (Fonts::forText (button.getButtonText(), "Arial", 9.0f, juce::Font::italic));
             g.drawText (button.getButtonText(), juce::Rectangle<int> (4, 0, (int) lw - 12, 22),
                         juce::Justification::centred, true);
             drawIcon (g, "dropdown_arrow_png", { lw - 9.0f, 13.0f, 7.0f, 7.0f });

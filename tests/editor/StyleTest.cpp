@@ -208,3 +208,43 @@ TEST (Fonts, ResolveToFacesThatDrawChineseAndLatin)
     EXPECT_TRUE (drawsDistinctGlyphs (defaultFont, chinese));
     EXPECT_TRUE (drawsDistinctGlyphs (defaultFont, "45"));
 }
+
+// Text that users write or name keeps the design face whenever that face has
+// every glyph it needs (so Latin text draws as it always has), and otherwise
+// takes the CJK face when that has more of them.
+TEST (Fonts, UserTextTakesAFaceThatHasItsGlyphs)
+{
+    const auto chinese = Fonts::make ("Microsoft YaHei UI", 11.0f, juce::Font::plain);
+    struct Case
+    {
+        const char* text;
+        bool design;
+    };
+    const Case cases[] = {
+        { "Vocal Bus 2", true },
+        { "", true },
+        { "  \t", true },
+        { "Caf\xc3\xa9 Cr\xc3\xa8me \xe2\x80\x93 \xc3\x9c", true },        // Latin-1 letters and a dash
+        { "\xe4\xba\xba\xe5\xa3\xb0 \xe5\x8e\x8b\xe7\xbc\xa9 2", false },   // 人声 压缩 2
+        { "Vocal \xe4\xba\xba\xe5\xa3\xb0", false },                        // Vocal 人声
+        { "\xf0\x9f\x98\x80", true },                                        // an emoji neither face has
+    };
+
+    for (int style : { (int) juce::Font::plain, (int) juce::Font::bold, juce::Font::bold | juce::Font::italic })
+        for (const auto& c : cases)
+        {
+            const auto text = juce::String::fromUTF8 (c.text);
+            SCOPED_TRACE (juce::String (c.text) + " style " + juce::String (style));
+            const auto design = Fonts::make ("Arial", 11.0f, style);
+            const auto chosen = Fonts::forText (text, "Arial", 11.0f, style);
+            EXPECT_EQ (chosen == design, c.design);
+            if (! c.design)
+            {
+                EXPECT_EQ (chosen.getTypefaceName(), chinese.getTypefaceName());
+                EXPECT_EQ (chosen.getHeight(), 11.0f);
+                EXPECT_EQ (Fonts::countMissingGlyphs (chosen, text), 0);
+            }
+        }
+
+    EXPECT_EQ (Fonts::countMissingGlyphs (Fonts::make ("Arial", 11.0f, juce::Font::bold), juce::String::fromUTF8 ("\xe4\xba\xba\xe5\xa3\xb0 2")), 2);
+}

@@ -102,3 +102,52 @@ inline void typeText (juce::Component& window, const juce::String& text)
     for (auto c : text)
         pressKey (window, juce::KeyPress ((int) c, juce::ModifierKeys(), c));
 }
+
+// Waits until a dialog's first field has the keyboard focus. A window of
+// another program (a test running beside this one) may take the focus first;
+// the user then brings the dialog back to the front, and its window hands the
+// focus to that field again.
+inline bool waitForFieldFocus (juce::Component& dialog, juce::Component& field)
+{
+    const auto focused = [&field] { return juce::Component::getCurrentlyFocusedComponent() == &field; };
+    if (waitUntil (focused))
+        return true;
+    dialog.toFront (true);
+    return waitUntil (focused);
+}
+
+// A click in the middle of a component of a desktop window. Buttons check that
+// the pointer itself is over them, so the click waits until the window system
+// has moved it there.
+inline void clickOn (juce::Component& window, juce::Component& target)
+{
+    const auto centre = window.getLocalPoint (&target, target.getLocalBounds().getCentre());
+    sendMouse (window, centre.toFloat(), false);
+    const auto onScreen = window.localPointToGlobal (centre);
+    waitUntil ([onScreen] { return juce::Desktop::getMousePosition() == onScreen; });
+    sendMouse (window, centre.toFloat(), true);
+    sendMouse (window, centre.toFloat(), false);
+    pumpMessages();
+}
+
+// Brings a desktop window to the front with the pointer over it, as the user's
+// would be, and waits until the window manager has focused it: its focus
+// events then arrive before the test clicks or types.
+inline void bringToFront (juce::Component& window)
+{
+    window.toFront (true);
+    juce::Desktop::setMousePosition (window.getScreenBounds().getCentre());
+    waitUntil ([&window] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); });
+    pumpMessages (100);
+}
+
+// A preset panel in its borderless window on the desktop, as the editor shows it.
+inline void showInBorderlessWindow (juce::DocumentWindow& window, juce::Component& content)
+{
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (&content, true);
+    window.setTopLeftPosition (400, 300);
+    window.setVisible (true);
+    bringToFront (window);
+}

@@ -89,16 +89,7 @@ protected:
         pumpMessages();
     }
 
-    // The panel in its borderless window on the desktop, as the editor shows it.
-    void showInWindow (PresetWindow& window)
-    {
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (panel.get(), true);
-        window.setTopLeftPosition (400, 300);
-        window.setVisible (true);
-        pumpMessages();
-    }
+    void showInWindow (PresetWindow& window) { showInBorderlessWindow (window, *panel); }
 
     float valueOf (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
 
@@ -253,7 +244,6 @@ TEST_F (PresetPanelTest, NameDialogsTakeTypingAtOnce)
 {
     PresetWindow window;
     showInWindow (window);
-    window.toFront (true);
 
     struct Case
     {
@@ -386,5 +376,147 @@ TEST_F (PresetPanelTest, OnlyTheTopStripDragsTheWindow)
 
     dragWindowContent (window, { 150.0f, 27.0f }, { 30.0f, 20.0f });
     EXPECT_EQ (window.getPosition(), start + juce::Point<int> (30, 20));
+    window.clearContentComponent();
+}
+
+namespace
+{
+
+    // A turn of the mouse wheel over a point of the window, as the window system reports it.
+    void turnWheel (juce::Component& window, juce::Point<float> positionInWindow, float deltaY)
+    {
+        juce::MouseWheelDetails wheel;
+        wheel.deltaX = 0.0f;
+        wheel.deltaY = deltaY;
+        wheel.isReversed = false;
+        wheel.isSmooth = false;
+        wheel.isInertial = false;
+        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, positionInWindow,
+                                            juce::Time::currentTimeMillis(), wheel);
+        pumpMessages (10);
+    }
+
+    juce::AlertWindow* warningBox()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                if (alert->isCurrentlyModal() && alert->getName() == "QX-5T")
+                    return alert;
+        return nullptr;
+    }
+}
+
+// The user scrolls the full list down, clicks into the search box and types:
+// the filtered list shows from its first match, or, when the current preset
+// is among the matches, from wherever shows its selected row.
+TEST_F (PresetPanelTest, SearchShowsTheFilteredListFromItsFirstMatch)
+{
+    PresetWindow window;
+    showInWindow (window);
+
+    struct Case
+    {
+        const char* current;
+        const char* typed;
+    };
+    for (const auto& c : { Case { "Default", "vo" }, Case { "Custom", "o" }, Case { "Rock Vocal", "vo" } })
+    {
+        SCOPED_TRACE (juce::String (c.current) + ", " + c.typed);
+        processor.setPresetName (c.current);
+        search ("");
+        auto& box = child<juce::TextEditor> ("preset-search");
+        auto* viewport = list().getViewport();
+        const auto overList = window.getLocalPoint (&list(), list().getLocalBounds().getCentre()).toFloat();
+        for (int turn = 0; turn < 4; ++turn)
+            turnWheel (window, overList, -5.0f);
+        ASSERT_GT (viewport->getViewPositionY(), 0) << "scrolled down";
+
+        clickOn (window, box);
+        ASSERT_TRUE (waitUntil ([&box] { return box.hasKeyboardFocus (false); }));
+        typeText (window, c.typed);
+        pumpMessages();
+        ASSERT_EQ (box.getText(), c.typed);
+
+        const int selected = list().getSelectedRow();
+        const auto visible = viewport->getViewArea();
+        if (rowNamed (c.current) >= 0)
+        {
+            EXPECT_EQ (selectedName(), c.current);
+            EXPECT_TRUE (visible.contains (list().getRowPosition (selected, false))) << "the current preset's row shows";
+        }
+        else
+        {
+            EXPECT_EQ (selected, -1);
+            EXPECT_EQ (viewport->getViewPositionY(), 0) << "the first match shows";
+        }
+    }
+    window.clearContentComponent();
+}
+
+// A name the store refuses comes back in the dialog once the user has
+// dismissed the message, selected, so that typing replaces it.
+TEST_F (PresetPanelTest, RefusedNamesComeBackForAnotherTry)
+{
+    writeFile (getUserPresetFolder().getChildFile ("other.xml"), presetXml ("Other Take", 0.25f));
+    panel->refresh();
+    PresetWindow window;
+    showInWindow (window);
+
+    struct Case
+    {
+        const char* button;
+        const char* typed;
+        const char* message;
+        const char* retyped;
+    };
+    const Case cases[] = {
+        { "SAVE", "my take", "同名预设已存在，请使用新的名称。", "Take 2" },
+        { "SAVE", "  ", "请输入预设名称。", "Take 3" },
+        { "SAVE", "Vocal Adlib ", "请使用不同于出厂预设的名称。", "Take 4" },
+        { "RENAME", "My Take", "同名预设已存在。", "Take 5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " " + c.typed);
+        if (juce::String (c.button) == "RENAME")
+            list().selectRow (rowNamed ("Other Take"));
+
+        clickOn (window, buttonWithText (c.button));
+        auto* dialog = panel->getDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor ("name");
+        ASSERT_TRUE (waitForFieldFocus (*dialog, *field));
+        typeText (*dialog, utf8 (c.typed));
+        pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+
+        ASSERT_TRUE (waitUntil ([] { return warningBox() != nullptr; }));
+        auto* box = warningBox();
+        EXPECT_EQ (box->getDescription().fromFirstOccurrenceOf (". ", false, false), utf8 (c.message));
+        EXPECT_FALSE (dialog->isVisible()) << "no dialog beside the message";
+        juce::Button* ok = nullptr;
+        for (auto* part : box->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (part))
+                ok = button;
+        ASSERT_NE (ok, nullptr);
+        clickOn (*box, *ok);
+
+        ASSERT_TRUE (waitUntil ([this] { return panel->getDialog() != nullptr && panel->getDialog()->isShowing(); }));
+        pumpMessages(); // the dialog is drawn before the user can read it
+        dialog = panel->getDialog();
+        field = dialog->getTextEditor ("name");
+        EXPECT_EQ (dialog->getName(), utf8 (juce::String (c.button) == "SAVE" ? "保存预设" : "重命名预设"));
+        ASSERT_TRUE (waitForFieldFocus (*dialog, *field));
+        EXPECT_EQ (field->getText(), utf8 (c.typed)) << "what was typed";
+        EXPECT_EQ (field->getHighlightedText(), utf8 (c.typed)) << "selected";
+
+        typeText (*dialog, c.retyped);
+        pressKey (*dialog, juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (warningBox(), nullptr);
+        EXPECT_EQ (processor.getPresetName(), c.retyped);
+        EXPECT_GE (rowNamed (c.retyped), 0);
+    }
+    EXPECT_EQ (rowNamed ("Other Take"), -1) << "renamed";
     window.clearContentComponent();
 }
