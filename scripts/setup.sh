@@ -16,6 +16,8 @@ packages=(
   # tests: a private X display with a window manager (evilwm uses the "fixed"
   # font every X server has; xprop checks that it runs)
   libgtest-dev libgmock-dev xvfb evilwm xauth x11-utils
+  # the test host's real mouse clicks (the X test extension)
+  libxtst-dev
   # fonts the editor draws with: a metric-compatible Arial and a CJK face
   fonts-liberation fonts-wqy-microhei
 )

@@ -37,7 +37,18 @@ public:
 
     static juce::String vst3IdFor (const juce::String& stringId);
 
+    // The plug-in's editor in a desktop window of its own, as a DAW shows it;
+    // nullptr with an error text when it has none.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::String& error);
+
+    // Releases the plug-in while its editor is still open, as a host closing a
+    // project in the wrong order does: the plug-in's component and controller
+    // are terminated and released, messages run for pumpMs, and only then is
+    // the editor closed. The session holds no instance afterwards.
+    void releaseBeforeEditor (std::unique_ptr<juce::AudioProcessorEditor> editor, int pumpMs);
+
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription descriptionOfPlugin;
+    juce::File bundleFile;
 };
