@@ -169,3 +169,13 @@ TEST_F (EditorThroughVst3, FactoryPresetsChosenInTheEditorBecomeTheHostsProgram)
             EXPECT_EQ (hostValue (run.result, i), expected[(size_t) i]) << c.what << ", parameter " << i;
     }
 }
+
+// A host that releases the plug-in before it closes the editor (a DAW closing a
+// project can): the editor, with the preset window open, stays a second
+// without its processor and then closes, and nothing touches what is gone.
+TEST_F (EditorThroughVst3, ReleasingThePluginBeforeClosingItsEditorIsSafe)
+{
+    const auto run = runSteps ({ "--open-editor", "--click", presetButton, "--release-first" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE ((bool) run.result["released"]) << run.output;
+}
