@@ -298,7 +298,10 @@ TEST (ProcessorState, HostileChunksChangeNothing)
           framedChunk ("<QX5T><PARAM id=\"mix\" value=\"0.1\"/><PARAM id=\"gain\" value=\"\xE4\xB8\"/></QX5T>") },
         { "over the size bound",
           framedChunk ("<QX5T presetName=\"" + std::string ((size_t) XmlInput::stateChunkSizeLimit, 'x') + "\"/>") },
-        { "DOCTYPE", framedChunk ("<!DOCTYPE QX5T [<!ENTITY e \"0.1\">]><QX5T><PARAM id=\"mix\" value=\"&e;\"/></QX5T>") },
+        { "DOCTYPE defining its entity",
+          framedChunk ("<!DOCTYPE QX5T [<!ENTITY e \"0.1\">]><QX5T><PARAM id=\"mix\" value=\"&e;\"/></QX5T>") },
+        { "DOCTYPE and nothing else",
+          framedChunk ("<!DOCTYPE QX5T><QX5T presetName=\"Doctype\"><PARAM id=\"mix\" value=\"0.1\"/></QX5T>") },
     };
 
     auto p = makeProcessor();
