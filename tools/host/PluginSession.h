@@ -27,6 +27,9 @@ public:
     // Lets parameter changes and component restarts travel between the
     // host's and the plug-in's halves.
     static void pumpMessages (int milliseconds = 60);
+    // Pumps messages until the condition holds, then a little longer for what
+    // it shows to settle; false when it did not within timeoutMs.
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
     // Pumps messages until the host's copy of the latency agrees with what the
     // plug-in's processor reports (a latency change reaches the host through
     // the message loops, later on a loaded machine), for at most timeoutMs.

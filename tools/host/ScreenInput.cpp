@@ -99,6 +99,26 @@ std::optional<juce::Rectangle<int>> ScreenInput::findWindow (const juce::String&
     return search (display.handle, DefaultRootWindow (display.handle), title);
 }
 
+int ScreenInput::windowLevelsAt (void* ancestor, juce::Point<int> position)
+{
+    Connection display;
+    if (display.handle == nullptr)
+        return -1;
+    const auto root = DefaultRootWindow (display.handle);
+    const auto top = (Window) (juce::pointer_sized_uint) ancestor;
+    int levels = -1;
+    for (Window window = root, child = 0;; window = child)
+    {
+        if (window == top)
+            levels = 0;
+        int x = 0, y = 0;
+        if (! XTranslateCoordinates (display.handle, root, window, position.x, position.y, &x, &y, &child) || child == 0)
+            return levels;
+        if (levels >= 0)
+            ++levels;
+    }
+}
+
 #elif JUCE_WINDOWS
 
 bool ScreenInput::leftClick (juce::Point<int> position, juce::String& error)
@@ -134,6 +154,24 @@ std::optional<juce::Rectangle<int>> ScreenInput::findWindow (const juce::String&
     return juce::Rectangle<int> (origin.x, origin.y, client.right - client.left, client.bottom - client.top);
 }
 
+int ScreenInput::windowLevelsAt (void* ancestor, juce::Point<int> position)
+{
+    auto window = static_cast<HWND> (ancestor);
+    if (window == nullptr || WindowFromPoint ({ position.x, position.y }) == nullptr)
+        return -1;
+    int levels = 0;
+    for (;;)
+    {
+        POINT point { position.x, position.y };
+        ScreenToClient (window, &point);
+        const auto child = ChildWindowFromPointEx (window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (child == nullptr || child == window)
+            return levels;
+        window = child;
+        ++levels;
+    }
+}
+
 #else
 
 bool ScreenInput::leftClick (juce::Point<int>, juce::String& error)
@@ -145,6 +183,11 @@ bool ScreenInput::leftClick (juce::Point<int>, juce::String& error)
 std::optional<juce::Rectangle<int>> ScreenInput::findWindow (const juce::String&)
 {
     return {};
+}
+
+int ScreenInput::windowLevelsAt (void*, juce::Point<int>)
+{
+    return -1;
 }
 
 #endif

@@ -17,4 +17,10 @@ namespace ScreenInput
 
     // The screen area inside the shown top-level window of this title.
     std::optional<juce::Rectangle<int>> findWindow (const juce::String& title);
+
+    // How many levels of shown windows lie under a point below the native
+    // window `ancestor` (0: the ancestor itself is the deepest there), or -1
+    // when the point is not over it. A plug-in's view embedded in a host's
+    // window is there once this reaches the view's own window.
+    int windowLevelsAt (void* ancestor, juce::Point<int> screenPosition);
 }

@@ -112,7 +112,13 @@ int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
             if (editor == nullptr || ! parsePoint (value, point))
                 return fail ("--click needs an open editor and <x>,<y>, got: " + value);
             const float scale = (float) editor->getWidth() / 950.0f;
-            if (! clickAndWait (editor->getScreenPosition() + (point * scale).roundToInt(), error))
+            const auto target = editor->getScreenPosition() + (point * scale).roundToInt();
+            // The plug-in's view is embedded one window below the host's: a
+            // click before it is shown there would land in the host's window.
+            auto* peer = editor->getPeer();
+            if (! PluginSession::pumpUntil ([&] { return peer != nullptr && ScreenInput::windowLevelsAt (peer->getNativeHandle(), target) >= 2; }))
+                return fail ("the plug-in's view never showed at " + value);
+            if (! clickAndWait (target, error))
                 return fail (error);
         }
         else if (option == "--click-window")
@@ -123,8 +129,8 @@ int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
             const auto title = value.upToLastOccurrenceOf ("=", false, false);
             if (! parsePoint (value.fromLastOccurrenceOf ("=", false, false), point))
                 return fail ("--click-window needs <title>=<x>,<y>, got: " + value);
-            const auto area = ScreenInput::findWindow (title);
-            if (! area)
+            std::optional<juce::Rectangle<int>> area;
+            if (! PluginSession::pumpUntil ([&] { return (area = ScreenInput::findWindow (title)).has_value(); }))
                 return fail ("no shown window titled " + title);
             if (! clickAndWait (area->getPosition() + point.roundToInt(), error))
                 return fail (error);
