@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 
+#include "processor/InputBound.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
@@ -240,6 +241,9 @@ void Processor::processAudio (juce::AudioBuffer<float>& buffer, bool hostBypasse
 
     const int channels = juce::jmin (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    // The dry and bypassed paths take the input as the engine and the model do,
+    // so no path passes on a NaN or a sample far beyond any real signal.
+    inputbound::boundBlock (buffer.getArrayOfWritePointers(), channels, numSamples);
     auto v = readParameters();
     v.bypass = v.bypass || hostBypassed;
     mixSmoother.setTargetValue (v.mix);

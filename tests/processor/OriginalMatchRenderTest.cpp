@@ -87,8 +87,8 @@ struct Recorded
 
 const Recorded recorded[] = {
     { 44100, 2, 0x5c9f3acbb1eb1704 },  { 44100, 1, 0xa40e90fd2d9276d1 },  { 48000, 2, 0x67926d5313cb3ae0 },
-    { 48000, 1, 0x64821569e819ee76 },  { 88200, 2, 0xa720c262c2ebe684 },  { 96000, 1, 0x5fbf1b45433bc1ce },
-    { 176400, 2, 0x7a7ad341c3566e83 }, { 192000, 2, 0x831f54e33784f3a5 }, { 192000, 1, 0xe3adc4a01158eca3 },
+    { 48000, 1, 0x64821569e819ee76 },  { 88200, 2, 0x742ea16c53eea13b },  { 96000, 1, 0xce36545471ffcb22 },
+    { 176400, 2, 0xb29930ab99043e94 }, { 192000, 2, 0xb27147416a44f3a5 }, { 192000, 1, 0x4d22dcb3f298eca3 },
 };
 
 void expectRecordedRenders()

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #if defined(_WIN32)
  #include <malloc.h>
@@ -174,6 +175,10 @@ TEST (Realtime, ProcessingAllocatesNothingInAnyPath)
         for (const auto& step : steps)
         {
             setParameter (*p, step.id, step.value);
+            // Samples far beyond any signal and samples that are not finite are
+            // bounded on the way in.
+            rig.audio.setSample (0, 7, 3.0e38f);
+            rig.audio.setSample (channels - 1, 9, std::numeric_limits<float>::quiet_NaN());
             AllocationWindow window;
             p->processBlock (rig.audio, rig.midi);    // a mode change resets in here
             p->processBlock (rig.audio, rig.midi);
