@@ -108,7 +108,7 @@ void PluginSession::settleLatency (int timeoutMs)
         pumpMessages (10);
 }
 
-std::unique_ptr<juce::AudioProcessorEditor> PluginSession::openEditor (juce::String& error)
+std::unique_ptr<juce::AudioProcessorEditor> PluginSession::openEditor (juce::String& error, juce::Point<int> position)
 {
     if (! instance->hasEditor())
     {
@@ -121,7 +121,7 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginSession::openEditor (juce::Str
         error = "the plug-in made no editor";
         return nullptr;
     }
-    editor->setTopLeftPosition (100, 100);
+    editor->setTopLeftPosition (position);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
     pumpMessages (400);

@@ -40,9 +40,9 @@ public:
 
     static juce::String vst3IdFor (const juce::String& stringId);
 
-    // The plug-in's editor in a desktop window of its own, as a DAW shows it;
-    // nullptr with an error text when it has none.
-    std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::String& error);
+    // The plug-in's editor in a desktop window of its own at a screen
+    // position, as a DAW shows it; nullptr with an error text when it has none.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::String& error, juce::Point<int> position = { 100, 100 });
 
     // Releases the plug-in while its editor is still open, as a host closing a
     // project in the wrong order does: the plug-in's component and controller

@@ -23,15 +23,24 @@ void settle()
 #if JUCE_LINUX
 namespace
 {
+// Other programs' windows come and go while this one looks at them; a window
+// gone in between is an error to pass over, not one to end the host with.
+int ignoreErrors (::Display*, XErrorEvent*) { return 0; }
+
 struct Connection
 {
-    Connection() : handle (XOpenDisplay (nullptr)) {}
+    Connection() : handle (XOpenDisplay (nullptr)), previousHandler (XSetErrorHandler (ignoreErrors)) {}
     ~Connection()
     {
         if (handle != nullptr)
+        {
+            XSync (handle, False);
             XCloseDisplay (handle);
+        }
+        XSetErrorHandler (previousHandler);
     }
     ::Display* handle;
+    XErrorHandler previousHandler;
 };
 
 juce::String titleOf (::Display* display, Window window)

@@ -100,7 +100,8 @@ int runSteps (const juce::File& bundle, const juce::ArgumentList& args)
         }
         else if (option == "--open-editor")
         {
-            if (editor == nullptr && (editor = session->openEditor (error)) == nullptr)
+            // Placed apart from where the tests' other windows open.
+            if (editor == nullptr && (editor = session->openEditor (error, { 1500, 1000 })) == nullptr)
                 return fail (error);
         }
         else if (option == "--click")
