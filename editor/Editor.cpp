@@ -54,7 +54,7 @@ int frameIndex (float position, int frameCount, bool halvesUp)
 } // namespace
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (framework), audioProcessor (processorToEdit)
+    : juce::AudioProcessorEditor (standIn), audioProcessor (processorToEdit)
 {
     Fonts::installDefaultTypeface();
 

@@ -33,5 +33,5 @@ protected:
         void setStateInformation (const void*, int) override {}
     };
 
-    StandIn framework;
+    StandIn standIn;
 };
