@@ -54,7 +54,7 @@ int frameIndex (float position, int frameCount, bool halvesUp)
 } // namespace
 
 Editor::Editor (Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit), audioProcessor (processorToEdit)
+    : juce::AudioProcessorEditor (standIn), audioProcessor (processorToEdit)
 {
     Fonts::installDefaultTypeface();
 
@@ -108,6 +108,33 @@ Editor::~Editor()
     presetWindow.reset();
     presetPanel.reset();
     setLookAndFeel (nullptr);
+    // The framework told only the stand-in that this editor goes.
+    if (! detached)
+        audioProcessor.editorBeingDeleted (this);
+}
+
+void Editor::detachFromProcessor()
+{
+    // The processor may go on a thread of the host's; the windows and the
+    // timer belong to the message thread.
+    std::optional<juce::MessageManagerLock> lock;
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        lock.emplace();
+
+    detached = true;
+    stopTimer();
+    // Both hold the processor; the preset panel polls it at 15 Hz.
+    aboutWindow.reset();
+    presetWindow.reset();
+    presetPanel.reset();
+    for (auto* button : toolbarButtons())
+    {
+        button->onClick = nullptr;
+        button->setEnabled (false);
+    }
+    dragParameter = nullptr;
+    audioProcessor.editorBeingDeleted (this);
+    repaint();
 }
 
 std::array<juce::TextButton*, 9> Editor::toolbarButtons() noexcept
@@ -142,6 +169,8 @@ void Editor::paint (juce::Graphics& g)
     static const juce::Image tubeLitImage = decode (BinaryData::tube_lit_png, BinaryData::tube_lit_pngSize);
 
     g.fillAll (juce::Colour (0xff545454));
+    if (detached)
+        return;
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / 950.0f));
 
     drawToolbarBackdrop (g);

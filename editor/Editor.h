@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorAnchor.h"
 #include "presets/PresetStyle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,12 +16,19 @@ class Processor;
 // knobs, three switches, a VU needle, a glowing tube and a small mix knob.
 // Everything is laid out in a 950 x 299 logical space (a 36-unit toolbar over a
 // 263-unit panel) scaled uniformly by width / 950.
-class Editor : public juce::AudioProcessorEditor,
+class Editor : private EditorAnchor,
+               public juce::AudioProcessorEditor,
                private juce::Timer
 {
 public:
     explicit Editor (Processor& processor);
     ~Editor() override;
+
+    // The processor is going while this window stays open (a host that
+    // releases the plug-in before it closes the editor): from here on nothing
+    // here touches the processor. Its timer stops, the preset and About
+    // windows close, the toolbar goes dead and the panel paints blank.
+    void detachFromProcessor();
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -89,6 +97,7 @@ private:
     void drawToolbarBackdrop (juce::Graphics& g) const;
 
     Processor& audioProcessor;
+    bool detached = false;
     PresetUI::Style style;
 
     juce::TextButton previousButton { "<" }, nextButton { ">" }, presetButton { "Default" },

@@ -179,6 +179,10 @@ void Editor::showMoreMenu()
 
 void Editor::handleMoreMenuResult (int itemId)
 {
+    // A menu still open when the processor went.
+    if (detached)
+        return;
+
     if (itemId >= firstResizeItem && itemId <= lastResizeItem)
     {
         const double scale = (25.0 * itemId - 2425.0) / 100.0;

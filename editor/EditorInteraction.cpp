@@ -58,6 +58,8 @@ std::optional<juce::String> Editor::findKnobAt (float x, float y)
 
 void Editor::setParameterValue (const juce::String& parameterId, float plainValue)
 {
+    if (detached)
+        return;
     if (parameterId == "mix")
     {
         showMixTooltip = true;
@@ -90,7 +92,7 @@ void Editor::hidePresetWindowIfMoved()
 
 void Editor::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isRightButtonDown())
+    if (detached || event.mods.isRightButtonDown())
         return;
 
     const auto p = toPanel (event.position);
@@ -150,7 +152,7 @@ void Editor::mouseUp (const juce::MouseEvent&)
 
 void Editor::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (event.mods.isRightButtonDown())
+    if (detached || event.mods.isRightButtonDown())
         return;
 
     const auto p = toPanel (event.position);
@@ -161,6 +163,8 @@ void Editor::mouseDoubleClick (const juce::MouseEvent& event)
 
 void Editor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    if (detached)
+        return;
     const auto p = toPanel (event.position);
     const auto knob = findKnobAt (p.x, p.y);
     if (! knob)
@@ -176,6 +180,8 @@ void Editor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWhe
 
 void Editor::timerCallback()
 {
+    if (detached)
+        return;
     hidePresetWindowIfMoved();
     NativeWindows::keepPointerEventsComing (*this);
     const double now = nowMs();

@@ -13,7 +13,6 @@ namespace
     const juce::Identifier comparisonType { "Comparison" };
     const juce::Identifier activeProperty { "active" };
     const juce::Identifier nameProperty { "name" };
-    const juce::Identifier presetNameProperty { "presetName" };
     const juce::Identifier slotType { "Slot" };
     const juce::Identifier clipboardType { "QX5TClipboard" };
 
@@ -55,8 +54,7 @@ void applySnapshot (const ParameterSnapshot& snapshot, Processor& processor)
             ParameterRestore::setInGesture (*parameter, snapshot.values[i]);
     }
 
-    processor.parameters.state.setProperty (presetNameProperty, snapshot.name, nullptr);
-    notifyNonParameterStateChanged (processor);
+    processor.setPresetName (snapshot.name);
 }
 
 bool readSnapshot (const juce::ValueTree& tree, ParameterSnapshot& snapshot)

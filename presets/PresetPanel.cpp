@@ -4,6 +4,7 @@
 #include "processor/Processor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -155,7 +156,22 @@ namespace PresetUI
 
     void Panel::selectedRowsChanged (int row)
     {
-        if (refreshing || row < 0 || row >= (int) entries.size())
+        if (refreshing)
+            return;
+        loadRow (row);
+        rowLoadedBySelection = row;
+    }
+
+    void Panel::listBoxItemClicked (int row, const juce::MouseEvent&)
+    {
+        // The click that selected the row has loaded it already.
+        if (std::exchange (rowLoadedBySelection, -1) != row)
+            loadRow (row);
+    }
+
+    void Panel::loadRow (int row)
+    {
+        if (row < 0 || row >= (int) entries.size())
             return;
 
         const auto entry = entries[(size_t) row];
@@ -218,6 +234,7 @@ namespace PresetUI
 
     void Panel::timerCallback()
     {
+        rowLoadedBySelection = -1;
         if (processor.getPresetName() != lastPresetName)
             refresh();
 

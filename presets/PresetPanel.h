@@ -32,6 +32,10 @@ namespace PresetUI
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
         void selectedRowsChanged (int lastRowSelected) override;
+        // A click on the row that is already selected selects nothing new:
+        // it loads that preset again, so that choosing the current preset
+        // after edits goes back to it.
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
         void refresh();
         void timerCallback() override;
@@ -53,6 +57,7 @@ namespace PresetUI
         void deleteDialogFinished (int result, const PresetEntry& entry);
         bool finishDialog (const juce::AlertWindow* shown);
         void notifyPresetChanged();
+        void loadRow (int row);
         // A failed result's warning box; dismissed, if given, runs when the user dismisses it.
         static void showError (const juce::Result& result, juce::ModalComponentManager::Callback* dismissed = nullptr);
 
@@ -72,6 +77,9 @@ namespace PresetUI
         juce::String lastLatencyText;
         bool lastZeroLatency = false;
         bool refreshing = false;
+        // The row the selection of the current mouse click loaded, if any;
+        // cleared between events by the timer.
+        int rowLoadedBySelection = -1;
         std::unique_ptr<juce::AlertWindow> dialog;
         juce::ComponentDragger dragger;
         bool draggingWindow = false;

@@ -131,6 +131,9 @@ juce::Result PresetStore::loadPreset (const PresetEntry& entry, Processor& proce
     if (! entry.isUserPreset())
     {
         processor.setCurrentProgram (entry.index);
+        // The host shows the program it last chose itself until told otherwise;
+        // its VST3 program parameter then follows. A user preset leaves it.
+        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
         return juce::Result::ok();
     }
 

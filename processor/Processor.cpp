@@ -42,6 +42,10 @@ Processor::Processor()
 
 Processor::~Processor()
 {
+    // A host may release the plug-in before it closes the editor, which then
+    // outlives this processor.
+    if (auto* editor = dynamic_cast<Editor*> (getActiveEditor()))
+        editor->detachFromProcessor();
     latencyReporter.stopTimer();
     parameters.removeParameterListener (ParameterIds::latencyMode, this);
 }

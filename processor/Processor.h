@@ -3,6 +3,7 @@
 #include "engine/EngineHost.h"
 #include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
+#include "processor/ProgramEdits.h"
 #include "processor/SafeParameterValue.h"
 #include "processor/Vst3HostEcho.h"
 #include "processor/ZeroLatencyModel.h"
@@ -39,7 +40,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    // The current factory program, or -1 once its settings were edited (so
+    // that a host choosing it again loads it; see ProgramEdits).
+    int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -91,6 +94,7 @@ private:
     float zeroLatencyNeedle (int meter) const noexcept;
 
     Vst3HostEcho hostEcho;
+    ProgramEdits programEdits { parameters };
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     BypassCrossfade bypassFade;

@@ -30,6 +30,11 @@ const juce::String Processor::getProgramName (int index)
     return factoryPrograms[index].name;
 }
 
+int Processor::getCurrentProgram()
+{
+    return programEdits.isEdited() ? -1 : currentProgram;
+}
+
 void Processor::setCurrentProgram (int index)
 {
     if ((unsigned int) index >= (unsigned int) factoryProgramCount)
@@ -56,6 +61,7 @@ void Processor::setCurrentProgram (int index)
     // A host that changes the program from a thread of its own would not see
     // the new values otherwise (see Vst3HostEcho).
     hostEcho.tellIfHeldBack (changed);
+    programEdits.markChosen();
 }
 
 juce::String Processor::getPresetName() const
@@ -66,6 +72,8 @@ juce::String Processor::getPresetName() const
 void Processor::setPresetName (const juce::String& name)
 {
     parameters.state.setProperty (presetNameProperty, name, nullptr);
+    if (name != factoryPrograms[currentProgram].name)
+        programEdits.markEdited();
     updateHostDisplay (nonParameterStateChange());
 }
 
@@ -79,6 +87,13 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A restore, taken or refused, counts as the session's program chosen: the
+    // framework's VST3 controller sets the host's program parameter from
+    // getCurrentProgram() right after it (setComponentState), and "no program"
+    // would give that parameter a value outside 0..1. The next edit marks it
+    // edited again.
+    const juce::ScopeGuard restored { [this] { programEdits.markChosen(); } };
+
     const auto xml = XmlInput::parseStateChunk (data, sizeInBytes);
     if (xml == nullptr)
         return;

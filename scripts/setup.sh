@@ -19,6 +19,8 @@ packages=(
   # other programs' windows for the editor tests (xeyes) and a user's mouse
   # and window moves through the window system (xdotool)
   x11-apps xdotool
+  # the test host's real mouse clicks (the X test extension)
+  libxtst-dev
   # fonts the editor draws with: a metric-compatible Arial and a CJK face
   fonts-liberation fonts-wqy-microhei
 )

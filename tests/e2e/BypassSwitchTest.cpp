@@ -194,3 +194,69 @@ TEST_P (ByLoad, AfterItsCrossfadeBypassIsExactAndReleaseRejoinsTheProcessedStrea
             }
         }
 }
+
+TEST_P (ByLoad, TheBypassCrossfadeTakesTwentyMilliseconds)
+{
+    // The dry signal's weight in the output across a switch, read back from
+    // the output, the never-bypassed output P and the latency-aligned input D
+    // (out = (1 - w) P + w D): a smoothstep over 20 ms, 882, 960 and 3,840
+    // samples, on the dry side exactly from its last sample on and not yet one
+    // sample before it.
+    const struct
+    {
+        double rate;
+        int length;
+        float mode;
+    } cases[] = { { 44100, 882, zeroLatency }, { 48000, 960, zeroLatency }, { 192000, 3840, zeroLatency },
+                  { 44100, 882, originalMatch } };
+    for (const auto& c : cases)
+        for (bool engage : { true, false })
+        {
+            const auto what = ::testing::Message() << c.rate << " Hz, " << modeName (c.mode) << (engage ? ", engaging" : ", releasing");
+            auto makeRig = [&] {
+                auto rig = std::make_unique<Rig> (GetParam(), c.rate, 2);
+                rig->set ("Processing Mode", c.mode);
+                rig->set ("Peak Reduct", 1.0f);
+                rig->plugin->reset();
+                return rig;
+            };
+            // A 100 Hz tone under heavy reduction, so that P and D differ
+            // widely; the fade's last sample falls on a crest of D.
+            auto rig = makeRig();
+            const int latency = rig->latency();
+            const int period = (int) (c.rate / 100);
+            const int at = 12 * period + period / 4 + latency - (c.length - 1);
+            const int samples = at + c.length + period;
+            Channels input (2, std::vector<float> ((size_t) samples));
+            for (int i = 0; i < samples; ++i)
+                input[0][(size_t) i] = input[1][(size_t) i] = 0.9f * (float) std::sin (2 * juce::MathConstants<double>::pi * i / period);
+
+            const std::vector<int> switches = engage ? std::vector<int> { at } : std::vector<int> { at - 2 * c.length - period, at };
+            const auto out = runSwitching (*rig, input, { 256 }, switches);
+            auto never = makeRig();
+            const auto processed = runSwitching (*never, input, { 256 }, switches, Via::nothing);
+            const auto dry = [&] (int i) { return i < latency ? 0.0f : input[0][(size_t) (i - latency)]; };
+
+            const auto expectedWeight = [&] (int i) {
+                const double s = (double) (i - at + 1) / c.length;
+                const double rising = s * s * (3.0 - 2.0 * s);
+                return engage ? rising : 1.0 - rising;
+            };
+            for (int quarter = 1; quarter <= 3; ++quarter)
+            {
+                // The sample near this point of the fade where P and D differ most.
+                int best = at + c.length * quarter / 4;
+                for (int i = best - period / 4; i < best + period / 4; ++i)
+                    if (std::abs (dry (i) - processed[0][(size_t) i]) > std::abs (dry (best) - processed[0][(size_t) best]))
+                        best = i;
+                const double weight = (out[0][(size_t) best] - processed[0][(size_t) best]) / (double) (dry (best) - processed[0][(size_t) best]);
+                EXPECT_NEAR (weight, expectedWeight (best), 1e-4) << what << ", " << quarter << "/4 into the fade";
+            }
+
+            const int last = at + c.length - 1;
+            const auto restingOn = [&] (int i) { return engage ? dry (i) : processed[0][(size_t) i]; };
+            EXPECT_NE (out[0][(size_t) last - 1], restingOn (last - 1)) << what << ": at rest a sample early";
+            for (int i = last; i < samples; ++i)
+                ASSERT_EQ (out[0][(size_t) i], restingOn (i)) << what << ": not at rest " << i - last << " samples after the fade";
+        }
+}

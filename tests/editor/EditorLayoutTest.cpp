@@ -144,6 +144,8 @@ TEST (EditorLayout, HostileSettingsFileOpensAtTheDefaultWidth)
         hostile::unclosed ("<QX5TUI width=\"1234\">", 21000),
         "<QX5TUI width=\"1234\" x=\"\xED\x69",
         "<QX5TUI width=\"1234\"/>" + std::string ((size_t) XmlInput::fileSizeLimit, ' '),
+        "<!DOCTYPE QX5TUI [<!ENTITY w \"1234\">]><QX5TUI width=\"&w;\"/>",
+        "<!DOCTYPE QX5TUI><QX5TUI width=\"1234\"/>",
     };
 
     auto file = Editor::getUiSettingsFile();

@@ -1,7 +1,13 @@
 // Opens the editor through the built VST3 bundle in the test host, as a DAW
 // would: in its own desktop window, resized by the host, then closed.
+#include "processor/FactoryPrograms.h"
+
+#include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
 
 namespace
 {
@@ -41,7 +47,18 @@ protected:
         juce::StringArray command { QX_HOST_EXECUTABLE, "editor", QX_VST3_BUNDLE };
         for (const auto& w : widths)
             command.addArray ({ "--width", w });
+        return run (command);
+    }
 
+    HostRun runSteps (const juce::StringArray& steps)
+    {
+        juce::StringArray command { QX_HOST_EXECUTABLE, "steps", QX_VST3_BUNDLE };
+        command.addArray (steps);
+        return run (command);
+    }
+
+    static HostRun run (const juce::StringArray& command)
+    {
         HostRun run;
         juce::ChildProcess process;
         if (! process.start (command))
@@ -190,4 +207,69 @@ TEST_F (EditorThroughVst3, MovingTheHostWindowHidesThePresetWindow)
     EXPECT_EQ (host.getExitCode(), 0u) << output;
     EXPECT_TRUE ((bool) juce::JSON::parse (output.fromFirstOccurrenceOf ("{", true, false))["closed"]) << output;
 #endif
+}
+
+namespace
+{
+// Centres of toolbar buttons in the editor's logical space, and of a row of the
+// preset window's list (its pixels; rows are 26 high from y 188).
+const char* const previousButton = "17.5,18";
+const char* const nextButton = "39.5,18";
+const char* const presetButton = "161.5,18";
+juce::String presetRow (int row) { return "QX-5T Presets=160," + juce::String (188 + 26 * row + 13); }
+
+float hostValue (const juce::var& result, int index) { return (float) (double) result["parameters"][index]["value"]; }
+} // namespace
+
+// A factory preset chosen in the editor, by stepping or in the browser, with
+// the mouse: the host's own program parameter follows, as do the knobs. A user
+// preset leaves the host's program where it was.
+TEST_F (EditorThroughVst3, FactoryPresetsChosenInTheEditorBecomeTheHostsProgram)
+{
+    auto presets = root.getChildFile ("AppData/QX Audio/QX-5T/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (presets.getChildFile ("mine.xml").replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QX5TPreset name=\"Zz Mine\" peak_reduct=\"0.625\" "
+        "gain=\"0.375\" comp_limit=\"1\" meter=\"0\" power=\"1\" master_bypass=\"0\" mix=\"0.75\"/>\n"));
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray before, clicks;
+        int program;
+        std::optional<std::array<float, 4>> user;    // a user preset's values, else the program's
+    } cases[] = {
+        // The sorted list: Acoustic Guitar ... Colorful Space, Default, Female Vox ... Vocal Adlib, Zz Mine.
+        { "> from Default", {}, { "--click", nextButton }, 11, {} },
+        { "< twice from Default", {}, { "--click", previousButton, "--click", previousButton }, 9, {} },
+        { "Bass Presence in the browser", {}, { "--click", presetButton, "--click-window", presetRow (4) }, 5, {} },
+        { "> from Vocal Adlib to a user preset", { "--program", "28" }, { "--click", nextButton }, 28, std::array<float, 4> { 0.625f, 0.375f, 1.0f, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        auto steps = c.before;
+        steps.add ("--open-editor");
+        steps.addArray (c.clicks);
+        steps.add ("--close-editor");
+
+        const auto run = runSteps (steps);
+        ASSERT_EQ (run.exitCode, 0) << c.what << ": " << run.output;
+        EXPECT_EQ ((int) run.result["currentProgram"], c.program) << c.what;
+        EXPECT_EQ (hostValue (run.result, 8), (float) c.program / 28.0f) << c.what << ": the host's program parameter";
+        const auto& program = factoryPrograms[c.program];
+        const auto expected = c.user.value_or (std::array<float, 4> { (float) program.peakReduct, (float) program.gain,
+                                                                      (float) program.compLimit, (float) program.meter });
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (hostValue (run.result, i), expected[(size_t) i]) << c.what << ", parameter " << i;
+    }
+}
+
+// A host that releases the plug-in before it closes the editor (a DAW closing a
+// project can): the editor, with the preset window open, stays a second
+// without its processor and then closes, and nothing touches what is gone.
+TEST_F (EditorThroughVst3, ReleasingThePluginBeforeClosingItsEditorIsSafe)
+{
+    const auto run = runSteps ({ "--open-editor", "--click", presetButton, "--release-first" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE ((bool) run.result["released"]) << run.output;
 }

@@ -148,6 +148,36 @@ TEST_F (PresetPanelTest, SelectingARowLoadsItAndSetsTheButtons)
     EXPECT_EQ (presetChanges, 2);
 }
 
+// Choosing the current preset again, with the mouse, after turning a knob goes
+// back to it, although its row was selected already.
+TEST_F (PresetPanelTest, ClickingTheSelectedRowAgainLoadsItAgain)
+{
+    PresetWindow window;
+    showInWindow (window);
+    const auto clickRow = [&] (const juce::String& name) {
+        list().scrollToEnsureRowIsOnscreen (rowNamed (name));
+        const auto row = list().getRowPosition (rowNamed (name), true).getCentre().toFloat();
+        const auto at = window.getLocalPoint (&list(), row);
+        sendMouse (window, at, true);
+        sendMouse (window, at, false);
+        pumpMessages();
+    };
+
+    for (const auto& [name, gain] : { std::pair<const char*, float> { "Bass Presence", 0.494995117188f }, { "My Take", 0.75f } })
+    {
+        clickRow (name);
+        EXPECT_EQ (selectedName(), name);
+        EXPECT_FLOAT_EQ (valueOf ("gain"), gain) << name;
+        const int changes = presetChanges;
+
+        processor.parameters.getParameter ("gain")->setValueNotifyingHost (0.1f);
+        panel->timerCallback();
+        clickRow (name);
+        EXPECT_FLOAT_EQ (valueOf ("gain"), gain) << name << " again";
+        EXPECT_EQ (presetChanges, changes + 1) << name << ": one load per click";
+    }
+}
+
 TEST_F (PresetPanelTest, FailedLoadShowsTheStoreMessage)
 {
     writeFile (getUserPresetFolder().getChildFile ("broken.xml"), "<QX5TPreset name=\"Broken\" gain=\"2\"/>");

@@ -306,6 +306,8 @@ TEST_F (ClipboardTest, PasteRefusesHostileFilesSilently)
         { "nesting one level too deep", hostile::nested ("<QX5TClipboard " + valid + ">", XmlInput::maxDepth, "</QX5TClipboard>") },
         { "cut-off character", "<QX5TClipboard " + valid + " x=\"\xED\x69" },
         { "cut-off character, closed", "<QX5TClipboard name=\"\xE4\xB8\" " + valid.substr (9) + "/>" },
+        { "DOCTYPE defining its entity", "<!DOCTYPE QX5TClipboard [<!ENTITY e \"X\">]><QX5TClipboard name=\"&e;\" " + valid.substr (9) + "/>" },
+        { "DOCTYPE and nothing else", "<!DOCTYPE QX5TClipboard><QX5TClipboard " + valid + "/>" },
     };
 
     HostObserver host (target);

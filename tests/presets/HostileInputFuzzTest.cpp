@@ -7,6 +7,7 @@
 #include "tests/presets/ScratchFolders.h"
 #include "tests/processor/HostileText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -53,6 +54,18 @@ namespace
         }
 
         int nextInt (int limit) { return random.nextInt (limit); }
+
+        // Elements nested inside the content of one of the document's elements
+        // (the root made non-empty first), so that the document is exactly
+        // `depth` levels deep and otherwise sound.
+        Bytes nestInContent (Bytes text, int depth)
+        {
+            openRoot (text);
+            const auto places = contentPlaces (text);
+            const auto [at, level] = places[(size_t) random.nextInt ((int) places.size())];
+            text.insert (at, hostile::nested ("", depth - level, ""));
+            return text;
+        }
 
     private:
         static constexpr size_t maxSize = 1200000;
@@ -118,8 +131,45 @@ namespace
             text.insert (at, " huge=\"" + Bytes (length, random.nextBool() ? 'x' : '<') + "\"");
         }
 
+        // <Root a="1"/> becomes <Root a="1"></Root>.
+        static void openRoot (Bytes& text)
+        {
+            auto start = text.find ('<');
+            while (start != Bytes::npos && (text.compare (start, 2, "<?") == 0 || text.compare (start, 2, "<!") == 0))
+                start = text.find ('<', start + 1);
+            const auto close = text.find ('>', start);
+            if (start == Bytes::npos || close == Bytes::npos || text[close - 1] != '/')
+                return;
+            const auto name = text.substr (start + 1, text.find_first_of (" />", start + 1) - start - 1);
+            text.replace (close - 1, 2, "></" + name + ">");
+        }
+
+        // Each place just inside an element's content, with that element's level.
+        static std::vector<std::pair<size_t, int>> contentPlaces (const Bytes& text)
+        {
+            std::vector<std::pair<size_t, int>> places;
+            int level = 0;
+            for (auto at = text.find ('<'); at != Bytes::npos; at = text.find ('<', at + 1))
+            {
+                const auto close = text.find ('>', at);
+                if (text.compare (at, 2, "</") == 0)
+                    --level;
+                else if (text.compare (at, 2, "<?") != 0 && text.compare (at, 2, "<!") != 0 && text[close - 1] != '/')
+                    places.emplace_back (close + 1, ++level);
+            }
+            return places;
+        }
+
         juce::Random random;
     };
+
+    // Total depths of the nesting probes: around the reader's cap, and far past
+    // it (the last two only where the size bound lets them through).
+    const int probeDepths[] = { XmlInput::maxDepth - 1, XmlInput::maxDepth, XmlInput::maxDepth + 1, XmlInput::maxDepth + 2,
+                                300, 3300, 21000, hostile::stackBreakingDepth };
+    // Every fourth case of each reader is a probe.
+    bool isProbe (int i) { return i % 4 == 0; }
+    int probeDepth (int i, int usable) { return probeDepths[(i / 4) % usable]; }
 
     Bytes framed (const Bytes& text)
     {
@@ -217,6 +267,21 @@ TEST_F (HostileInputFuzz, DamagedChunksPresetsAndClipboardsLeaveTheProcessorSoun
 
     for (int i = 0; i < casesPerReader; ++i, ++cases)
     {
+        if (isProbe (i))
+        {
+            // A sound chunk nested to a depth: up to the cap it restores (the
+            // extra elements are not part of the state), past it nothing changes.
+            const int depth = probeDepth (i, (int) std::size (probeDepths));
+            const auto chunk = framed (mutator.nestInContent (goodState, depth));
+            processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.125f);
+            const auto before = stateText (processor);
+            processor.setStateInformation (chunk.data(), (int) chunk.size());
+            EXPECT_EQ (stateText (processor), depth <= XmlInput::maxDepth ? goodState : before)
+                << "state chunk " << depth << " levels deep, case " << i;
+            checkProcessorIsSound ("state chunk", i);
+            continue;
+        }
+
         // Mostly damaged text in a sound frame, sometimes damage to the frame itself.
         auto chunk = framed (mutator.mutate (goodState));
         if (mutator.nextInt (4) == 0)
@@ -229,6 +294,28 @@ TEST_F (HostileInputFuzz, DamagedChunksPresetsAndClipboardsLeaveTheProcessorSoun
     const auto hostileFile = getUserPresetFolder().getChildFile ("hostile.xml");
     for (int i = 0; i < casesPerReader; ++i, ++cases)
     {
+        if (isProbe (i))
+        {
+            // Up to the cap the file is a preset like its source: listed,
+            // loaded, and refused on import only for its name, which the source
+            // holds. Past it the file is left out, not loaded and not imported.
+            // (Past 3,300 levels it outgrows the size bound.)
+            const int depth = probeDepth (i, (int) std::size (probeDepths) - 2);
+            const bool sound = depth <= XmlInput::maxDepth;
+            const auto what = "preset file " + std::to_string (depth) + " levels deep, case " + std::to_string (i);
+            writeBytes (hostileFile, mutator.nestInContent (goodPreset, depth));
+            const auto entries = store.listPresets (processor);
+            EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.file == hostileFile; }),
+                       sound ? 1 : 0) << what;
+            EXPECT_EQ (store.loadPreset ({ "Fuzz Seed", -1, hostileFile }, processor).getErrorMessage(),
+                       sound ? juce::String() : utf8 ("预设文件无效。")) << what;
+            juce::File imported;
+            EXPECT_EQ (store.importPresetFile (hostileFile, imported).getErrorMessage(),
+                       utf8 (sound ? "同名预设已存在，请使用新的名称。" : "请选择 QX-5T XML 预设文件。")) << what;
+            checkProcessorIsSound ("preset file", i);
+            continue;
+        }
+
         writeBytes (hostileFile, mutator.mutate (goodPreset));
         for (const auto& entry : store.listPresets (processor))
             if (entry.isUserPreset())
@@ -242,6 +329,24 @@ TEST_F (HostileInputFuzz, DamagedChunksPresetsAndClipboardsLeaveTheProcessorSoun
 
     for (int i = 0; i < casesPerReader; ++i, ++cases)
     {
+        if (isProbe (i))
+        {
+            // Up to the cap it pastes; past it the paste is refused and
+            // changes nothing.
+            const int depth = probeDepth (i, (int) std::size (probeDepths) - 2);
+            processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.125f);
+            const auto before = captureSnapshot (processor);
+            writeBytes (getClipboardFile(), mutator.nestInContent (goodClipboard, depth));
+            const bool pasted = pasteFromClipboard (processor);
+            EXPECT_EQ (pasted, depth <= XmlInput::maxDepth) << "clipboard file " << depth << " levels deep, case " << i;
+            if (! pasted)
+            {
+                EXPECT_EQ (captureSnapshot (processor).values, before.values) << "clipboard file " << depth << " levels deep";
+            }
+            checkProcessorIsSound ("clipboard file", i);
+            continue;
+        }
+
         writeBytes (getClipboardFile(), mutator.mutate (goodClipboard));
         (void) pasteFromClipboard (processor);
         checkProcessorIsSound ("clipboard file", i);
@@ -252,6 +357,7 @@ TEST_F (HostileInputFuzz, DamagedChunksPresetsAndClipboardsLeaveTheProcessorSoun
     EXPECT_EQ (stateText (processor), goodState);
 
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    std::cout << "[ fuzz     ] " << cases << " cases in " << juce::String (seconds, 2) << " s; "
-              << restoredChunks << " of " << casesPerReader << " damaged chunks were still readable" << std::endl;
+    std::cout << "[ fuzz     ] " << cases << " cases in " << juce::String (seconds, 2) << " s, a quarter of them nested "
+              << probeDepths[0] << " to " << probeDepths[std::size (probeDepths) - 1] << " levels deep; " << restoredChunks
+              << " of " << casesPerReader * 3 / 4 << " damaged chunks were still readable" << std::endl;
 }

@@ -432,6 +432,11 @@ TEST_F (PresetStoreTest, HostileFilesAreRefusedAtEveryReader)
         { "nesting one level too deep", hostile::nested (head, XmlInput::maxDepth, "</QX5TPreset>"), "请选择 QX-5T XML 预设文件。" },
         { "cut-off character", "<QX5TPreset name=\"\xED\x69", "请选择 QX-5T XML 预设文件。" },
         { "cut-off character, closed", std::string ("<QX5TPreset name=\"\xE4\xB8\" ") + validValues + "/>", "请选择 QX-5T XML 预设文件。" },
+        { "DOCTYPE defining its entity",
+          std::string ("<!DOCTYPE QX5TPreset [<!ENTITY e \"Hostile\">]><QX5TPreset name=\"&e;\" ") + validValues + "/>",
+          "请选择 QX-5T XML 预设文件。" },
+        { "DOCTYPE and nothing else", std::string ("<!DOCTYPE QX5TPreset><QX5TPreset name=\"Hostile\" ") + validValues + "/>",
+          "请选择 QX-5T XML 预设文件。" },
         { "over the size bound", std::string ("<QX5TPreset name=\"Big\" ") + validValues + " pad=\""
                                      + std::string ((size_t) XmlInput::fileSizeLimit, ' ') + "\"/>",
           "预设文件过大。" },

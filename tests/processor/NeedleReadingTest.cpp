@@ -102,9 +102,11 @@ TEST (NeedleReading, GrNeedleStandsOnTheMarkOfTheRealReduction)
             ASSERT_NEAR (found, reduction, 0.2) << "no steady tone gives this reduction";
 
             const double reads = needle::readingDb (settled.needle);
-            std::printf ("%-14s reduction %5.2f dB: needle %.4f (mark %.4f) reads %6.2f dB\n", nameOf (mode), found,
-                         settled.needle, needle::markPosition (-reduction), reads);
-            EXPECT_NEAR (reads, -found, 0.5);
+            std::printf ("%-14s reduction %6.3f dB: needle %.4f (mark %.4f) reads %7.3f dB, off by %.3f dB\n", nameOf (mode),
+                         found, settled.needle, needle::markPosition (-reduction), reads, std::abs (reads + found));
+            // The law reads the real reduction to within 0.01 dB; its offset
+            // term alone moves it by 0.07 dB at rest and 0.8 dB at 20 dB.
+            EXPECT_NEAR (reads, -found, 0.02);
         }
 }
 

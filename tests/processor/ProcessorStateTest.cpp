@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qxtest;
 namespace ids = ParameterIds;
 
@@ -64,9 +66,67 @@ TEST (ProcessorPrograms, SelectionSetsProgramValuesAndName)
 
     p->setPresetName ("My Vocal");
     EXPECT_EQ (p->getPresetName(), "My Vocal");
-    EXPECT_EQ (p->getCurrentProgram(), 10);
+    EXPECT_EQ (p->currentProgram, 10) << "a user preset keeps the last factory index";
+    EXPECT_EQ (p->getCurrentProgram(), -1) << "but no program is current";
     EXPECT_EQ (recorder.nonParameterChanges, 2);
     p->removeListener (&recorder);
+}
+
+// The framework's VST3 program parameter loads a program only when the host's
+// choice differs from getCurrentProgram(): once the settings left the program,
+// it reports none, so that choosing the same program again loads it.
+TEST (ProcessorPrograms, TheCurrentProgramReadsNoneOnceItsSettingsAreEdited)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (Processor&)> change;
+        bool leavesTheProgram;
+    } cases[] = {
+        { "Peak Reduct", [] (Processor& p) { setParameter (p, ids::peakReduct, 0.05f); }, true },
+        { "Gain", [] (Processor& p) { setParameter (p, ids::gain, 0.9f); }, true },
+        { "Comp/Limit", [] (Processor& p) { setParameter (p, ids::compLimit, 0.0f); }, true },
+        { "Meter", [] (Processor& p) { setParameter (p, ids::meter, 0.0f); }, true },
+        { "Power", [] (Processor& p) { setParameter (p, ids::power, 0.0f); }, true },
+        { "a user preset's name", [] (Processor& p) { p.setPresetName ("My Vocal"); }, true },
+        { "the program's own name", [] (Processor& p) { p.setPresetName ("Bass Presence"); }, false },
+        { "Mix", [] (Processor& p) { setParameter (p, ids::mix, 0.3f); }, false },
+        { "Master Bypass", [] (Processor& p) { setParameter (p, ids::masterBypass, 1.0f); }, false },
+        { "Processing Mode", [] (Processor& p) { setParameter (p, ids::latencyMode, 1.0f); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->setCurrentProgram (5);
+        c.change (*p);
+        EXPECT_EQ (p->getCurrentProgram(), c.leavesTheProgram ? -1 : 5) << c.what;
+        EXPECT_EQ (p->currentProgram, 5) << c.what;
+
+        p->setCurrentProgram (5);
+        EXPECT_EQ (p->getCurrentProgram(), 5) << c.what;
+        EXPECT_EQ (valueOf (*p, ids::peakReduct), (float) factoryPrograms[5].peakReduct) << c.what;
+        EXPECT_EQ (valueOf (*p, ids::power), 1.0f) << c.what;
+        EXPECT_EQ (p->getPresetName(), "Bass Presence") << c.what;
+    }
+
+    // A fresh instance is on program 0 until it is edited.
+    auto fresh = makeProcessor();
+    EXPECT_EQ (fresh->getCurrentProgram(), 0);
+    setParameter (*fresh, ids::gain, 0.9f);
+    EXPECT_EQ (fresh->getCurrentProgram(), -1);
+
+    // A restored session counts as its program: the framework's controller
+    // gives the host's program parameter getCurrentProgram() right after it.
+    auto edited = makeProcessor();
+    edited->setCurrentProgram (7);
+    setParameter (*edited, ids::gain, 0.9f);
+    juce::MemoryBlock chunk;
+    edited->getStateInformation (chunk);
+    fresh->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (fresh->getCurrentProgram(), 7);
+    EXPECT_FLOAT_EQ (valueOf (*fresh, ids::gain), 0.9f);
+    setParameter (*fresh, ids::peakReduct, 0.1f);
+    EXPECT_EQ (fresh->getCurrentProgram(), -1);
 }
 
 TEST (ProcessorState, RoundTripRestoresParametersNameAndProgram)
@@ -238,7 +298,10 @@ TEST (ProcessorState, HostileChunksChangeNothing)
           framedChunk ("<QX5T><PARAM id=\"mix\" value=\"0.1\"/><PARAM id=\"gain\" value=\"\xE4\xB8\"/></QX5T>") },
         { "over the size bound",
           framedChunk ("<QX5T presetName=\"" + std::string ((size_t) XmlInput::stateChunkSizeLimit, 'x') + "\"/>") },
-        { "DOCTYPE", framedChunk ("<!DOCTYPE QX5T [<!ENTITY e \"0.1\">]><QX5T><PARAM id=\"mix\" value=\"&e;\"/></QX5T>") },
+        { "DOCTYPE defining its entity",
+          framedChunk ("<!DOCTYPE QX5T [<!ENTITY e \"0.1\">]><QX5T><PARAM id=\"mix\" value=\"&e;\"/></QX5T>") },
+        { "DOCTYPE and nothing else",
+          framedChunk ("<!DOCTYPE QX5T><QX5T presetName=\"Doctype\"><PARAM id=\"mix\" value=\"0.1\"/></QX5T>") },
     };
 
     auto p = makeProcessor();

@@ -78,6 +78,8 @@ TEST (XmlInput, RefusesDamagedAndHostileText)
         { "Latin-1 byte", "<a x=\"caf\xE9\"/>" },
         { "DOCTYPE with a file entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/passwd\">]><a x=\"&e;\"/>" },
         { "DOCTYPE with looping entities", "<!DOCTYPE a [<!ENTITY x \"&y;\"><!ENTITY y \"&x;\">]><a>&x;</a>" },
+        { "DOCTYPE defining its entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" },
+        { "DOCTYPE and nothing else", "<!DOCTYPE a><a/>" },
         { "unknown entity", "<a x=\"&e;\"/>" },
         { "unterminated reference", "<a x=\"&amp\"/>" },
         { "reference to zero", "<a x=\"&#0;\"/>" },

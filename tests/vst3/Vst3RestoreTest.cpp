@@ -57,7 +57,9 @@ TEST (Vst3Restore, HostReadsTheRestoredValues)
 }
 
 // A program change the host makes from its own thread, with no editor open,
-// reaches the host's copy of every parameter at once, without an audio block.
+// reaches the host's copy of every parameter at once, without an audio block;
+// and a program the host chooses loads also when it is the current one, after
+// its settings were edited.
 TEST (Vst3Restore, HostSeesProgramChangesAtOnce)
 {
     const struct
@@ -71,6 +73,10 @@ TEST (Vst3Restore, HostSeesProgramChangesAtOnce)
         { { "--program", "10", "--program", "0" }, 0 },
         { { "--set", "power=0.3", "--set", "meter=0.9", "--program", "3" }, 3 },
         { { "--program", "10", "--process", "--program", "11" }, 11 },
+        { { "--program", "5", "--process", "--set", "peak_reduct=0.05", "--set", "meter=0", "--program", "5", "--process" }, 5 },
+        { { "--set", "peak_reduct=0.05", "--set", "gain=0.9", "--program", "0" }, 0 },
+        { { "--program", "5", "--set", "power=0", "--process", "--program-elsewhere", "5" }, 5 },
+        { { "--set", "comp_limit=1", "--program-elsewhere", "0", "--process" }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -79,6 +85,7 @@ TEST (Vst3Restore, HostSeesProgramChangesAtOnce)
         const auto& expected = factoryPrograms[c.program];
         const auto what = c.steps.joinIntoString (" ");
         EXPECT_EQ ((int) result.json["currentProgram"], c.program) << what;
+        EXPECT_EQ (hostValue (result, programParameter), (float) c.program / 28.0f) << what;
         EXPECT_EQ (hostValue (result, peakReduct), (float) expected.peakReduct) << what;
         EXPECT_EQ (hostValue (result, gain), (float) expected.gain) << what;
         EXPECT_EQ (hostValue (result, compLimit), (float) expected.compLimit) << what;

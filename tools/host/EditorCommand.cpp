@@ -24,17 +24,9 @@ int runEditor (const juce::File& bundle, const juce::ArgumentList& args)
         return fail (error);
 
     auto& plugin = session->plugin();
-    if (! plugin.hasEditor())
-        return fail ("the plug-in has no editor");
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    auto editor = session->openEditor (error);
     if (editor == nullptr)
-        return fail ("the plug-in made no editor");
-
-    editor->setTopLeftPosition (100, 100);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-    PluginSession::pumpMessages (400);
+        return fail (error);
 
     // The facts a user's actions need (the window to move, where the editor
     // is), written at once, then the editor stays open until they are deleted.

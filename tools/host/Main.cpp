@@ -36,12 +36,20 @@ Usage:
       prints every parameter's value and text as JSON, in that order.
 
   qx5t-host steps <bundle> [--set <id>=<value> | --load <chunk> | --save <chunk> |
-                  --program <n> | --program-elsewhere <n> | --process]...
+                  --program <n> | --program-elsewhere <n> | --process |
+                  --open-editor | --click <x>,<y> | --click-window <title>=<x>,<y> |
+                  --close-editor]... [--release-first]
       Runs the steps in the order given on one prepared instance, letting
       messages travel after each (--program-elsewhere changes the program from
       a thread other than the host's message thread; --process runs one block
       of silence), then prints the host's own view of every parameter (value,
-      text) and the current program as JSON.
+      text) and the current program as JSON. --open-editor shows the editor in
+      a desktop window; --click clicks it with the real mouse at a point of its
+      950 x 299 logical space (scaled by its width), --click-window at a pixel
+      of another shown window by its title ("QX-5T Presets"). --release-first,
+      the last step, releases the plug-in while its editor is open, runs the
+      message loop for a second, then closes the editor, and prints
+      {"released": true, ...} instead.
 
   qx5t-host demo <bundle> <outdir> [--rate <Hz>] [--block <samples>]
       Renders the built-in demo signal through both processing modes, writes

@@ -26,6 +26,7 @@ std::unique_ptr<PluginSession> PluginSession::load (const juce::File& bundle, ju
     }
 
     auto session = std::make_unique<PluginSession>();
+    session->bundleFile = bundle;
     session->descriptionOfPlugin = *found.getFirst();
     session->instance = format.createInstanceFromDescription (session->descriptionOfPlugin, 48000.0, 512, error);
     if (session->instance == nullptr)
@@ -87,9 +88,63 @@ void PluginSession::pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool PluginSession::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        pumpMessages (20);
+    }
+    pumpMessages (100);
+    return true;
+}
+
 void PluginSession::settleLatency (int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (instance->getLatencySamples() != latencyReportedByComponent() && juce::Time::getMillisecondCounter() < deadline)
         pumpMessages (10);
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> PluginSession::openEditor (juce::String& error, juce::Point<int> position)
+{
+    if (! instance->hasEditor())
+    {
+        error = "the plug-in has no editor";
+        return nullptr;
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        error = "the plug-in made no editor";
+        return nullptr;
+    }
+    editor->setTopLeftPosition (position);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    pumpMessages (400);
+    return editor;
+}
+
+void PluginSession::releaseBeforeEditor (std::unique_ptr<juce::AudioProcessorEditor> editor, int pumpMs)
+{
+    // A second instance keeps the module loaded, as a DAW's other tracks do:
+    // the editor's view is code of the module.
+    juce::String error;
+    const auto keeper = load (bundleFile, error);
+
+    // JUCE's hosting assumes the editor goes first: its editor window tells its
+    // instance when it is deleted. So the instance is destroyed, which releases
+    // the plug-in, but its storage is kept until the window is gone.
+    instance->editorBeingDeleted (editor.get());
+    auto* released = instance.release();
+    void* storage = dynamic_cast<void*> (released);
+    released->~AudioPluginInstance();
+
+    pumpMessages (pumpMs);
+    editor.reset();
+    pumpMessages (100);
+    ::operator delete (storage);
 }

@@ -27,6 +27,9 @@ public:
     // Lets parameter changes and component restarts travel between the
     // host's and the plug-in's halves.
     static void pumpMessages (int milliseconds = 60);
+    // Pumps messages until the condition holds, then a little longer for what
+    // it shows to settle; false when it did not within timeoutMs.
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
     // Pumps messages until the host's copy of the latency agrees with what the
     // plug-in's processor reports (a latency change reaches the host through
     // the message loops, later on a loaded machine), for at most timeoutMs.
@@ -37,7 +40,18 @@ public:
 
     static juce::String vst3IdFor (const juce::String& stringId);
 
+    // The plug-in's editor in a desktop window of its own at a screen
+    // position, as a DAW shows it; nullptr with an error text when it has none.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::String& error, juce::Point<int> position = { 100, 100 });
+
+    // Releases the plug-in while its editor is still open, as a host closing a
+    // project in the wrong order does: the plug-in's component and controller
+    // are terminated and released, messages run for pumpMs, and only then is
+    // the editor closed. The session holds no instance afterwards.
+    void releaseBeforeEditor (std::unique_ptr<juce::AudioProcessorEditor> editor, int pumpMs);
+
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription descriptionOfPlugin;
+    juce::File bundleFile;
 };
