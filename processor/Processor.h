@@ -1,9 +1,10 @@
 #pragma once
 
 #include "engine/EngineHost.h"
-#include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
+#include "processor/ModeSwitch.h"
 #include "processor/SafeParameterValue.h"
+#include "processor/SmoothCrossfade.h"
 #include "processor/Vst3HostEcho.h"
 #include "processor/ZeroLatencyModel.h"
 
@@ -61,8 +62,8 @@ public:
     std::atomic<float> outputRms { 0.0f };
     std::atomic<float> needlePosition { 0.6f };
     std::atomic<std::int64_t> blockCounter { 0 };
-    // The mode the audio path runs in; written by the audio thread, readable
-    // from any thread.
+    // The mode the audio path runs in, or is switching to; written by the
+    // audio thread, readable from any thread.
     std::atomic<bool> zeroLatencyActive { false };
     // True once a process call has run on this instance.
     std::atomic<bool> hasProcessed { false };
@@ -82,18 +83,36 @@ private:
     float plainMix() noexcept;
     int latencyOfMode (bool zeroLatency) const noexcept;
     void reportRequestedLatency();
-    void syncLatencyMode();
+    void syncLatencyMode (const PlainValues&);
+    void startModeSwitch (const PlainValues&);
+    void handOverModeSwitch (const PlainValues&);
     void resetEngine (const PlainValues&);
     void processAudio (juce::AudioBuffer<float>&, bool hostBypassed);
-    void holdNeedles() noexcept;
-    double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
-    double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    void publishMeters (const PlainValues&, bool hostBypassed, int channels, int numSamples, double sum) noexcept;
+    void holdNeedles (bool zeroLatency) noexcept;
+
+    // One stretch of at most `stretch` samples through the modes that run.
+    static constexpr int stretch = 256;
+    struct Stretch
+    {
+        float* const* data;
+        int channels, start, count;
+        float mix[stretch], dryWeight[stretch];
+    };
+    double processStretches (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    void runOriginalMatch (const Stretch&, float (*out)[stretch]) noexcept;
+    void runZeroLatency (const Stretch&, float (*out)[stretch]) noexcept;
+    void holdModelReduction() noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
     Vst3HostEcho hostEcho;
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
-    BypassCrossfade bypassFade;
+    SmoothCrossfade bypassFade;    // weight of the dry signal
+    static constexpr double bypassFadeSeconds = 0.02;
+    ModeSwitch modeSwitch;
+    float lastInput[2] {};    // the last input frame of the previous stretch
+    bool shownZeroLatency = false;    // the mode whose needle is shown
     // The needle readings of the last block that was not bypassed: the
     // engine's, and the model's for each meter mode ("+10", "GR", "+4").
     float heldEngineNeedle = 0.6f;
