@@ -97,11 +97,16 @@ private:
     {
         float* const* data;
         int channels, start, count;
+        bool steady;    // the mix and bypass weights stay at steadyMix and steadyDryWeight
+        float steadyMix, steadyDryWeight;
         float mix[stretch], dryWeight[stretch];
+        float mixAt (int i) const noexcept { return steady ? steadyMix : mix[i]; }
+        float dryWeightAt (int i) const noexcept { return steady ? steadyDryWeight : dryWeight[i]; }
     };
     double processStretches (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
-    void runOriginalMatch (const Stretch&, float (*out)[stretch]) noexcept;
-    void runZeroLatency (const Stretch&, float (*out)[stretch]) noexcept;
+    // Each writes its output (which may be the input) and returns its sum of squares.
+    double runOriginalMatch (const Stretch&, float* const* out) noexcept;
+    double runZeroLatency (const Stretch&, float* const* out) noexcept;
     void holdModelReduction() noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 

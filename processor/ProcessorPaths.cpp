@@ -55,33 +55,43 @@ double Processor::processStretches (juce::AudioBuffer<float>& buffer, int channe
     {
         s.start = start;
         s.count = std::min ({ stretch, numSamples - start, modeSwitch.untilNextStep() });
-        float zeroLatencyWeight[stretch];
-        for (int i = 0; i < s.count; ++i)
+        // Mostly neither the mix nor the bypass moves: one value each for the stretch.
+        s.steady = ! mixSmoother.isSmoothing() && bypassFade.atRest();
+        s.steadyMix = mixSmoother.getTargetValue();
+        s.steadyDryWeight = bypassFade.heading() ? 1.0f : 0.0f;
+        for (int i = 0; ! s.steady && i < s.count; ++i)
         {
             s.mix[i] = mixSmoother.getNextValue();
             s.dryWeight[i] = bypassFade.nextWeight();
-            zeroLatencyWeight[i] = modeSwitch.nextWeight();
         }
+        for (int c = 0; c < channels; ++c)
+            lastInput[c] = s.data[c][start + s.count - 1];    // before the output replaces it
 
-        // The model runs first: an engine warming up takes its reduction.
-        float originalMatch[2][stretch], zeroLatency[2][stretch];
         const bool runsOriginalMatch = modeSwitch.running (false), runsZeroLatency = modeSwitch.running (true);
-        if (runsZeroLatency)
-            runZeroLatency (s, zeroLatency);
-        if (runsOriginalMatch)
-            runOriginalMatch (s, originalMatch);
-        for (int c = 0; c < channels; ++c)
-            lastInput[c] = s.data[c][start + s.count - 1];
-
-        for (int c = 0; c < channels; ++c)
+        if (! (runsOriginalMatch && runsZeroLatency))
+        {
+            float* out[2] = { s.data[0] + start, channels > 1 ? s.data[1] + start : nullptr };
+            sum += runsZeroLatency ? runZeroLatency (s, out) : runOriginalMatch (s, out);
+        }
+        else
+        {
+            // The model runs first: an engine warming up takes its reduction.
+            float originalMatch[2][stretch], zeroLatency[2][stretch];
+            float* originalMatchOut[2] = { originalMatch[0], originalMatch[1] };
+            float* zeroLatencyOut[2] = { zeroLatency[0], zeroLatency[1] };
+            runZeroLatency (s, zeroLatencyOut);
+            runOriginalMatch (s, originalMatchOut);
             for (int i = 0; i < s.count; ++i)
             {
-                const float out = ! runsZeroLatency  ? originalMatch[c][i]
-                                : ! runsOriginalMatch ? zeroLatency[c][i]
-                                                      : SmoothCrossfade::blend (originalMatch[c][i], zeroLatency[c][i], zeroLatencyWeight[i]);
-                s.data[c][start + i] = out;
-                sum += (double) out * (double) out;
+                const float weight = modeSwitch.nextWeight();
+                for (int c = 0; c < channels; ++c)
+                {
+                    const float out = SmoothCrossfade::blend (originalMatch[c][i], zeroLatency[c][i], weight);
+                    s.data[c][start + i] = out;
+                    sum += (double) out * (double) out;
+                }
             }
+        }
 
         if (modeSwitch.advance (s.count))
             handOverModeSwitch (v);
@@ -89,7 +99,7 @@ double Processor::processStretches (juce::AudioBuffer<float>& buffer, int channe
     return sum;
 }
 
-void Processor::runOriginalMatch (const Stretch& s, float (*out)[stretch]) noexcept
+double Processor::runOriginalMatch (const Stretch& s, float* const* out) noexcept
 {
     const int latency = engine.latencySamples;
     const bool engineReady = engine.hasTableSet();
@@ -97,6 +107,7 @@ void Processor::runOriginalMatch (const Stretch& s, float (*out)[stretch]) noexc
     if (engineReady && modeSwitch.holding() && ! modeSwitch.target())
         holdModelReduction();
 
+    double sum = 0.0;
     for (int i = 0; i < s.count; ++i)
     {
         float wet[2] = { 0.0f, 0.0f };
@@ -124,21 +135,34 @@ void Processor::runOriginalMatch (const Stretch& s, float (*out)[stretch]) noexc
         }
 
         for (int c = 0; c < s.channels; ++c)
-            out[c][i] = mixedOutput (dry[c], wet[c], s.mix[i], s.dryWeight[i]);
+        {
+            const float y = mixedOutput (dry[c], wet[c], s.mixAt (i), s.dryWeightAt (i));
+            out[c][i] = y;
+            sum += (double) y * (double) y;
+        }
     }
+    return sum;
 }
 
-void Processor::runZeroLatency (const Stretch& s, float (*out)[stretch]) noexcept
+double Processor::runZeroLatency (const Stretch& s, float* const* out) noexcept
 {
-    // The model runs on a copy, so that the dry input stays in the buffer for the mix.
+    // The model runs on a copy, so that the dry input stays for the mix (out
+    // may be the input itself).
+    float wetStore[2][stretch];
+    float* wet[2] = { wetStore[0], wetStore[1] };
     for (int c = 0; c < s.channels; ++c)
-        std::copy (s.data[c] + s.start, s.data[c] + s.start + s.count, out[c]);
-    float* wet[2] = { out[0], out[1] };
+        std::copy (s.data[c] + s.start, s.data[c] + s.start + s.count, wet[c]);
     zeroLatencyModel.processBlock (wet, s.channels, s.count);
 
-    for (int c = 0; c < s.channels; ++c)
-        for (int i = 0; i < s.count; ++i)
-            out[c][i] = mixedOutput (s.data[c][s.start + i], out[c][i], s.mix[i], s.dryWeight[i]);
+    double sum = 0.0;
+    for (int i = 0; i < s.count; ++i)
+        for (int c = 0; c < s.channels; ++c)
+        {
+            const float y = mixedOutput (s.data[c][s.start + i], wet[c][i], s.mixAt (i), s.dryWeightAt (i));
+            out[c][i] = y;
+            sum += (double) y * (double) y;
+        }
+    return sum;
 }
 
 void Processor::startModeSwitch (const PlainValues& v)
