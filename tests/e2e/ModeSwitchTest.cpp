@@ -24,12 +24,13 @@ Channels signalOf (Kind kind, double rate, int samples)
     return kind == Kind::pink ? pinkNoise (2, samples, 0.5012f, 9) : tone (2, samples, rate, kind == Kind::low ? 100.0 : 1000.0, 0.5012f);
 }
 
-std::unique_ptr<Rig> makeRig (Load load, double rate, float mode, float peakReduct, bool limit)
+std::unique_ptr<Rig> makeRig (Load load, double rate, float mode, float peakReduct, bool limit, float mix = 1.0f)
 {
     auto rig = std::make_unique<Rig> (load, rate, 2);
     rig->set ("Processing Mode", mode);
     rig->set ("Peak Reduct", peakReduct);
     rig->set ("Comp/Limit", limit ? 1.0f : 0.0f);
+    rig->set ("Mix", mix);
     rig->plugin->reset();
     return rig;
 }
@@ -69,13 +70,15 @@ TEST_P (ByLoad, AModeSwitchNeitherBlastsNorSteps)
     // -6 dBFS, Peak Reduct 0 to 1, Comp and Limit. In every 5 ms window of
     // the 300 ms after the switch the output is at most 1 dB above the louder
     // mode's own level in that window; the largest second difference in the
-    // first 100 ms is within three times theirs. Through the bundle a subset.
+    // first 100 ms is within three times theirs. Also at Mix 50 %, where each
+    // mode blends with its own dry signal. Through the bundle a subset.
     struct Case
     {
         double rate;
         Kind kind;
         float peakReduct;
         bool limit;
+        float mix = 1.0f;
     };
     std::vector<Case> cases;
     if (GetParam() == Load::inProcess)
@@ -85,24 +88,28 @@ TEST_P (ByLoad, AModeSwitchNeitherBlastsNorSteps)
                 for (float peakReduct : { 0.0f, 0.5f, 0.8f, 1.0f })
                     for (bool limit : { false, true })
                         cases.push_back ({ rate, kind, peakReduct, limit });
+        for (Kind kind : { Kind::low, Kind::mid })
+            cases.push_back ({ 44100, kind, 0.8f, false, 0.5f });
     }
     else
     {
-        cases = { { 44100, Kind::mid, 0.8f, false }, { 44100, Kind::pink, 0.5f, true }, { 96000, Kind::low, 1.0f, true } };
+        cases = { { 44100, Kind::mid, 0.8f, false }, { 44100, Kind::pink, 0.5f, true }, { 96000, Kind::low, 1.0f, true, 0.5f } };
     }
 
     for (const auto& c : cases)
     {
         const int at = (int) (c.rate / 4), end = at + (int) (c.rate * 0.3);
         const auto input = signalOf (c.kind, c.rate, end);
-        const auto om = makeRig (GetParam(), c.rate, originalMatch, c.peakReduct, c.limit)->run (input, block);
-        const auto zl = makeRig (GetParam(), c.rate, zeroLatency, c.peakReduct, c.limit)->run (input, block);
+        const auto om = makeRig (GetParam(), c.rate, originalMatch, c.peakReduct, c.limit, c.mix)->run (input, block);
+        const auto zl = makeRig (GetParam(), c.rate, zeroLatency, c.peakReduct, c.limit, c.mix)->run (input, block);
         for (float from : { originalMatch, zeroLatency })
         {
             const float to = from == originalMatch ? zeroLatency : originalMatch;
             const auto what = ::testing::Message() << modeName (from) << " to " << modeName (to) << ", " << c.rate << " Hz, "
-                                                   << kindName (c.kind) << ", Peak Reduct " << c.peakReduct << (c.limit ? ", Limit" : ", Comp");
-            const auto out = makeRig (GetParam(), c.rate, from, c.peakReduct, c.limit)->run (input, block, { { at, "Processing Mode", to } });
+                                                   << kindName (c.kind) << ", Peak Reduct " << c.peakReduct << (c.limit ? ", Limit" : ", Comp")
+                                                   << ", Mix " << c.mix;
+            const auto out = makeRig (GetParam(), c.rate, from, c.peakReduct, c.limit, c.mix)
+                                 ->run (input, block, { { at, "Processing Mode", to } });
             const auto f = measure (out, om, zl, c.rate, at, end, (int) (c.rate / 10));
             RecordProperty (propertyName (what), (juce::String (f.excessDb, 2) + " dB, " + juce::String (f.stepRatio, 2)).toStdString());
             EXPECT_LE (f.excessDb, 1.0) << what;
