@@ -25,7 +25,7 @@ public:
     {
         none,
         start,     // the requested mode is not running: reset it and hand it over
-        cancel,    // back to the heard mode during the other's warm-up: the other stops
+        cancel,    // back to the heard mode before the other's fade: the other stops
         turn       // back during the crossfade: it turns round
     };
 
