@@ -2,6 +2,7 @@
 
 #include "engine/EngineTables.h"
 #include "engine/EngineWords.h"
+#include "engine/HandOver.h"
 #include "engine/Pipeline.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ void EngineHost::reset (float peakReduct, float gain, bool limit, bool power, in
     readPosition = blockSize;
     writePosition = 0;
     maxBlockSize = 0;
+    heldGain = 0.0f;
 }
 
 void EngineHost::setParameters (float peakReduct, float gain, bool limit, bool power, int meter)
@@ -242,6 +244,8 @@ void EngineHost::completeFrame() noexcept
     reversed_pipeline ((std::uint32_t) e, (std::uint32_t) ioTableIndex, (std::uint32_t) contextIndex,
                        (std::uint32_t) blockSize, intsAt (m, 0));
     updateFlag();
+    if (heldGain > 0.0f)
+        hold_reduction (m, e, heldGain, heldSlowGain);
     readPosition = 0;
 }
 
@@ -251,6 +255,31 @@ void EngineHost::clearBuffers()
     readPosition = blockSize;
     writePosition = 0;
     maxBlockSize = 0;
+}
+
+float EngineHost::getGain() const noexcept
+{
+    return memory[(std::size_t) (engineIndex + word::gainPair)].f;
+}
+
+float EngineHost::getSlowGain() const noexcept
+{
+    return imageBuilt (*this) ? slow_cell_gain (memory.data(), engineIndex) : 1.0f;
+}
+
+void EngineHost::holdReduction (float gain, float slowGain) noexcept
+{
+    if (! imageBuilt (*this) || ! (gain > 0.0f) || ! (slowGain > 0.0f))
+        return;
+    heldGain = std::min (gain, 1.0f);
+    heldSlowGain = std::min (slowGain, 1.0f);
+    hold_reduction (memory.data(), engineIndex, heldGain, heldSlowGain);
+}
+
+void EngineHost::holdNeedle (float position) noexcept
+{
+    if (imageBuilt (*this))
+        hold_needle (memory.data(), engineIndex, position);
 }
 
 float EngineHost::getNeedlePosition() const

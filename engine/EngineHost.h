@@ -57,6 +57,21 @@ public:
     }
     void clearBuffers();
     float getNeedlePosition() const;
+    // Gain A of the model core: the gain it applies below its knee (1 = no reduction).
+    float getGain() const noexcept;
+    // The gain the slow cell remembers of the longer past (1 = nothing).
+    float getSlowGain() const noexcept;
+
+    // A fresh image taking over from the other processing mode: until
+    // releaseReduction() (or reset()), the model core's gain memory is set
+    // after every frame to the steady state in which gain A equals `gain`,
+    // with the slow cell balanced at `slowGain`, so that its filters settle
+    // under the reduction it will start from.
+    void holdReduction (float gain, float slowGain) noexcept;
+    void releaseReduction() noexcept { heldGain = 0.0f; }
+    // Sets the needle ballistics so that the needle reads `position` and would
+    // stay there under a steady meter level.
+    void holdNeedle (float position) noexcept;
 
     bool hasTableSet() const noexcept { return tableSet != nullptr; }
 
@@ -79,6 +94,7 @@ public:
     bool notStarted = true;
 
 private:
+    float heldGain = 0.0f, heldSlowGain = 0.0f;    // heldGain above 0 while a reduction is held
     static constexpr int ioBase = engineIoBase;
     const EngineTables* tables = nullptr;
 

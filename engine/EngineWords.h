@@ -38,6 +38,8 @@ constexpr std::int32_t channelCount = 1;        // E+1 (int): 1 mono, 2 stereo
 constexpr std::int32_t channelCountCopy = 2;    // E+2
 constexpr std::int32_t sampleRate = 5;          // E+5 (int)
 constexpr std::int32_t modelState = 6;          // E+6..E+31: model-core filter and detector state
+constexpr std::int32_t modelCells = 28;         // E+28, E+29: cell A, cell B
+constexpr std::int32_t lightStores = 30;        // E+30, E+31: light stores of cell A and cell B
 constexpr std::int32_t gainPair = 32;           // E+32, E+33 (float): 1.0 = no reduction
 constexpr std::int32_t needle = 34;             // E+34 (float)
 constexpr std::int32_t modelStateTail = 35;     // E+35, E+36

@@ -64,4 +64,11 @@ inline double levelOfOutput (double rectifiedOutput) noexcept
 {
     return rectifiedOutput / design::outputGain;
 }
+
+// The rectified "Zero Latency" output that holds the needle at a position in
+// "+10" or "+4" (the inverse of levelOfOutput and settledPosition).
+inline double outputAt (int mode, double position) noexcept
+{
+    return std::max (levelAt (mode, position), 0.0) * design::outputGain;
+}
 } // namespace needle

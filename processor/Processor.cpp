@@ -101,6 +101,13 @@ void Processor::prepareToPlay (double newSampleRate, int)
 
     if (newSampleRate == preparedSampleRate && channels == preparedNumChannels)
     {
+        // A switch in flight, or one not yet begun, ends here: the mode is
+        // the requested one at once.
+        if (! modeSwitch.restingOn (zeroLatencyRequested()))
+        {
+            reset();
+            return;
+        }
         engine.clearBuffers();
         dryDelay.clear();
         mixSmoother.setCurrentAndTargetValue (plainMix());
@@ -140,21 +147,26 @@ void Processor::resetEngine (const PlainValues& v)
 
 void Processor::reset()
 {
+    // Rests on the requested mode at once, with no switch in flight.
     const auto v = readParameters();
+    zeroLatencyActive = v.zeroLatency;
+    modeSwitch.reset (sampleRate.load(), engine.latencySamples, v.zeroLatency);
+    shownZeroLatency = v.zeroLatency;
+    lastInput[0] = lastInput[1] = 0.0f;
     resetEngine (v);
     dryDelay.clear();
     mixSmoother.reset ((int) std::floor (sampleRate.load() * 0.01));
     mixSmoother.setCurrentAndTargetValue (v.mix);
     zeroLatencyModel.clearState();
-    bypassFade.reset (sampleRate.load(), v.bypass);
-    holdNeedles();
+    bypassFade.reset (sampleRate.load(), bypassFadeSeconds, v.bypass);
+    holdNeedles (v.zeroLatency);
     outputRms.exchange (0.0f);
     needlePosition.exchange (0.6f);
 }
 
-void Processor::holdNeedles() noexcept
+void Processor::holdNeedles (bool zeroLatency) noexcept
 {
-    if (zeroLatencyActive)
+    if (zeroLatency)
     {
         for (int meter = 0; meter < 3; ++meter)
             heldModelNeedles[meter] = zeroLatencyNeedle (meter);
@@ -178,18 +190,25 @@ namespace
 thread_local bool runsProcessCalls = false;
 } // namespace
 
-void Processor::syncLatencyMode()
+void Processor::syncLatencyMode (const PlainValues& v)
 {
     runsProcessCalls = true;
     hasProcessed.store (true, std::memory_order_relaxed);
-    // Switches the path only; the reported latency is set on other threads
+    // Steers the path only; the reported latency is set on other threads
     // (parameterChanged, reportRequestedLatency).
-    const bool zeroLatency = zeroLatencyRequested();
-    if (zeroLatency != zeroLatencyActive.load())
+    switch (modeSwitch.request (v.zeroLatency))
     {
-        zeroLatencyActive = zeroLatency;
-        reset();
+        case ModeSwitch::Change::start:
+            startModeSwitch (v);
+            break;
+        case ModeSwitch::Change::cancel:
+            engine.releaseReduction();
+            break;
+        case ModeSwitch::Change::turn:
+        case ModeSwitch::Change::none:
+            break;
     }
+    zeroLatencyActive = modeSwitch.target();
 }
 
 void Processor::parameterChanged (const juce::String&, float newValue)
@@ -237,36 +256,50 @@ void Processor::processAudio (juce::AudioBuffer<float>& buffer, bool hostBypasse
     // flushing them to zero changes only results that would be subnormal.
     const juce::ScopedNoDenormals noDenormals;
     blockCounter.fetch_add (1);
-    syncLatencyMode();
+    auto v = readParameters();
+    v.bypass = v.bypass || hostBypassed;
+    syncLatencyMode (v);
 
     const int channels = juce::jmin (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
     // The dry and bypassed paths take the input as the engine and the model do,
     // so no path passes on a NaN or a sample far beyond any real signal.
     inputbound::boundBlock (buffer.getArrayOfWritePointers(), channels, numSamples);
-    auto v = readParameters();
-    v.bypass = v.bypass || hostBypassed;
     mixSmoother.setTargetValue (v.mix);
+    bypassFade.moveTo (v.bypass);
 
     // While bypassed the engine and the model keep running under the
     // crossfade, but the needle shows what they read when the bypass engaged.
+    const double sum = processStretches (buffer, channels, v);
+    publishMeters (v, hostBypassed, channels, numSamples, sum);
+}
+
+void Processor::publishMeters (const PlainValues& v, bool hostBypassed, int channels, int numSamples, double sum) noexcept
+{
+    // The needle shows the mode that is heard the more; a bypass holds the
+    // reading across a switch.
+    const int meter = v.meter == 0 || v.meter == 1 ? v.meter : 2;
+    const bool shown = modeSwitch.heardZeroLatency();
+    if (shown != shownZeroLatency && v.bypass)
+    {
+        if (shown)
+            std::fill (std::begin (heldModelNeedles), std::end (heldModelNeedles), heldEngineNeedle);
+        else
+            heldEngineNeedle = heldModelNeedles[meter];
+    }
+    shownZeroLatency = shown;
+    if (! v.bypass)
+        holdNeedles (shown);
+    if (! hostBypassed && (shown || engine.hasTableSet()))
+        needlePosition.exchange (shown ? heldModelNeedles[meter] : heldEngineNeedle);
+
     if (! zeroLatencyActive)
     {
-        const double sum = processOriginalMatch (buffer, channels, v);
-        if (! v.bypass)
-            holdNeedles();
-        if (engine.hasTableSet() && ! hostBypassed)
-            needlePosition.exchange (heldEngineNeedle);
         if (numSamples > 0 && channels > 0)
             outputRms.exchange ((float) std::sqrt (sum / (double) (numSamples * channels)));
     }
     else
     {
-        const double sum = processZeroLatency (buffer, channels, v);
-        if (! v.bypass)
-            holdNeedles();
-        if (! hostBypassed)
-            needlePosition.exchange (heldModelNeedles[v.meter == 0 || v.meter == 1 ? v.meter : 2]);
         outputRms.exchange (numSamples > 0 ? (float) std::sqrt (sum / (double) juce::jmax (numSamples * channels, 1)) : 0.0f);
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/EngineHost.h"
-#include "processor/BypassCrossfade.h"
 #include "processor/LatencyDelayLine.h"
+#include "processor/ModeSwitch.h"
 #include "processor/ProgramEdits.h"
 #include "processor/SafeParameterValue.h"
+#include "processor/SmoothCrossfade.h"
 #include "processor/Vst3HostEcho.h"
 #include "processor/ZeroLatencyModel.h"
 
@@ -64,8 +65,8 @@ public:
     std::atomic<float> outputRms { 0.0f };
     std::atomic<float> needlePosition { 0.6f };
     std::atomic<std::int64_t> blockCounter { 0 };
-    // The mode the audio path runs in; written by the audio thread, readable
-    // from any thread.
+    // The mode the audio path runs in, or is switching to; written by the
+    // audio thread, readable from any thread.
     std::atomic<bool> zeroLatencyActive { false };
     // True once a process call has run on this instance.
     std::atomic<bool> hasProcessed { false };
@@ -85,19 +86,42 @@ private:
     float plainMix() noexcept;
     int latencyOfMode (bool zeroLatency) const noexcept;
     void reportRequestedLatency();
-    void syncLatencyMode();
+    void syncLatencyMode (const PlainValues&);
+    void startModeSwitch (const PlainValues&);
+    void handOverModeSwitch (const PlainValues&);
     void resetEngine (const PlainValues&);
     void processAudio (juce::AudioBuffer<float>&, bool hostBypassed);
-    void holdNeedles() noexcept;
-    double processOriginalMatch (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
-    double processZeroLatency (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    void publishMeters (const PlainValues&, bool hostBypassed, int channels, int numSamples, double sum) noexcept;
+    void holdNeedles (bool zeroLatency) noexcept;
+
+    // One stretch of at most `stretch` samples through the modes that run.
+    static constexpr int stretch = 256;
+    struct Stretch
+    {
+        float* const* data;
+        int channels, start, count;
+        bool steady;    // the mix and bypass weights stay at steadyMix and steadyDryWeight
+        float steadyMix, steadyDryWeight;
+        float mix[stretch], dryWeight[stretch];
+        float mixAt (int i) const noexcept { return steady ? steadyMix : mix[i]; }
+        float dryWeightAt (int i) const noexcept { return steady ? steadyDryWeight : dryWeight[i]; }
+    };
+    double processStretches (juce::AudioBuffer<float>&, int channels, const PlainValues&) noexcept;
+    // Each writes its output (which may be the input) and returns its sum of squares.
+    double runOriginalMatch (const Stretch&, float* const* out) noexcept;
+    double runZeroLatency (const Stretch&, float* const* out) noexcept;
+    void holdModelReduction() noexcept;
     float zeroLatencyNeedle (int meter) const noexcept;
 
     Vst3HostEcho hostEcho;
     ProgramEdits programEdits { parameters };
     LatencyDelayLine dryDelay;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
-    BypassCrossfade bypassFade;
+    SmoothCrossfade bypassFade;    // weight of the dry signal
+    static constexpr double bypassFadeSeconds = 0.02;
+    ModeSwitch modeSwitch;
+    float lastInput[2] {};    // the last input frame of the previous stretch
+    bool shownZeroLatency = false;    // the mode whose needle is shown
     // The needle readings of the last block that was not bypassed: the
     // engine's, and the model's for each meter mode ("+10", "GR", "+4").
     float heldEngineNeedle = 0.6f;

@@ -36,6 +36,28 @@ void ZeroLatencyModel::clearState()
     snapPending = true;
 }
 
+void ZeroLatencyModel::continueFrom (const float* previousFrame, int numChannels) noexcept
+{
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+    {
+        const double x = std::isfinite (previousFrame[c]) ? (double) previousFrame[c] : 0.0;
+        dcPreviousInput[c] = dcState[c] = x;
+    }
+}
+
+void ZeroLatencyModel::holdReduction (double reductionDb, double slowReductionDb) noexcept
+{
+    if (! std::isfinite (reductionDb) || ! std::isfinite (slowReductionDb))
+        return;
+    // The slow stage keeps what the longer past held; the fast stage takes the
+    // rest, so that the two mix (with the weight of that reduction) to it.
+    const double reduction = std::max (reductionDb, 0.0);
+    const double z = (1.0 - std::exp (-reduction / 4.0)) * 0.2 + 0.736735;
+    slowStage = std::max (slowReductionDb, 0.0);
+    fastStage = std::max ((reduction - (1.0 - z) * slowStage) / z, 0.0);
+    gainReductionDb = reduction;
+}
+
 void ZeroLatencyModel::setTargets (float peakReduct, float gainKnob, float compLimit, float power)
 {
     // A value that is not finite keeps the previous target: a NaN would stay

@@ -14,6 +14,12 @@ public:
 
     void prepare (double fs);
     void clearState();
+    // For a model taking over from the other processing mode, after clearState:
+    // the DC blocker as if it had long run on a signal without DC that ended in
+    // this frame (numChannels samples), so the takeover adds no step of its own.
+    void continueFrom (const float* previousFrame, int numChannels) noexcept;
+    // Takes over a reduction (dB) of which the longer past held slowReductionDb.
+    void holdReduction (double reductionDb, double slowReductionDb) noexcept;
     void setTargets (float peakReduct, float gain, float compLimit, float power);
     // frame holds numChannels (0..2) samples, replaced in place.
     void processFrame (float* frame, int numChannels) noexcept;

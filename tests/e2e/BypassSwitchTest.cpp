@@ -14,24 +14,6 @@ constexpr int second = 48000;
 // The longest a bypass crossfade may take (30 ms).
 constexpr int fadeBound = second * 3 / 100;
 
-Channels tone (int samples, double frequency, float peak)
-{
-    Channels s (2, std::vector<float> ((size_t) samples));
-    for (int i = 0; i < samples; ++i)
-        s[0][(size_t) i] = s[1][(size_t) i] = peak * (float) std::sin (2 * juce::MathConstants<double>::pi * frequency * i / rate);
-    return s;
-}
-
-// Largest |x[i-1] - 2 x[i] + x[i+1]| over the channels, for i in [from, to).
-double largestSecondDifference (const Channels& s, int from, int to)
-{
-    double largest = 0;
-    for (auto& ch : s)
-        for (int i = std::max (from, 1); i < std::min (to, (int) ch.size() - 1); ++i)
-            largest = std::max (largest, std::abs ((double) ch[(size_t) i - 1] - 2.0 * ch[(size_t) i] + ch[(size_t) i + 1]));
-    return largest;
-}
-
 enum class Via { masterBypass, hostCall, nothing };
 
 // Runs the input in blocks taken in turn from blockSizes, switching the bypass
@@ -95,7 +77,7 @@ TEST_P (ByLoad, MasterBypassNeverStepsWhenItEngagesOrReleases)
         // Each switch where the delayed input is at a crest, where a step is largest.
         const int crest = (int) (rate / c.frequency / 4) + rig.latency();
         const int on = second + crest, off = 2 * second + crest;
-        const auto out = runSwitching (rig, tone (second * 5 / 2, c.frequency, 0.5012f), { 480 }, { on, off });
+        const auto out = runSwitching (rig, tone (2, second * 5 / 2, rate, c.frequency, 0.5012f), { 480 }, { on, off });
 
         const int at = c.engage ? on : off;
         const double steady = std::max (largestSecondDifference (out, at - second * 3 / 10, at - second / 20),
@@ -125,7 +107,7 @@ TEST_P (ByLoad, ASwitchBackBeforeTheCrossfadeEndsTurnsItWithoutACorner)
                 rig.set ("Peak Reduct", 0.8f);
                 rig.plugin->reset();
                 const int on = second + (int) (rate / frequency / 4) + rig.latency(), off = on + gap;
-                const auto input = tone (second * 3 / 2, frequency, 0.5012f);
+                const auto input = tone (2, second * 3 / 2, rate, frequency, 0.5012f);
                 const auto out = runSwitching (rig, input, { 480 }, { on, off });
 
                 const double own = std::max ({ largestSecondDifference (out, on - second * 3 / 10, on - second / 20),
@@ -140,7 +122,7 @@ TEST_P (ByLoad, ReleasingBypassAfterSilencePlaysNothingFromBeforeIt)
 {
     // Loud until bypass engages, then a second of silence under bypass; when
     // it is released only processed silence may follow.
-    const auto input = concat (tone (second, 1000, 0.74f), silence (2, second * 3 / 2));
+    const auto input = concat (tone (2, second, rate, 1000, 0.74f), silence (2, second * 3 / 2));
     for (float mode : { originalMatch, zeroLatency })
     {
         Rig rig (GetParam(), rate, 2);

@@ -64,6 +64,16 @@ inline float peak (const Channels& s, int from, int to)
     return p;
 }
 
+// Largest |x[i-1] - 2 x[i] + x[i+1]| over the channels, for i in [from, to).
+inline double largestSecondDifference (const Channels& s, int from, int to)
+{
+    double largest = 0;
+    for (auto& ch : s)
+        for (int i = std::max (from, 1); i < std::min (to, (int) ch.size() - 1); ++i)
+            largest = std::max (largest, std::abs ((double) ch[(size_t) i - 1] - 2.0 * ch[(size_t) i] + ch[(size_t) i + 1]));
+    return largest;
+}
+
 inline Channels slice (const Channels& s, int from, int to)
 {
     Channels r;

@@ -1,5 +1,6 @@
 #include "Rig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -152,6 +153,37 @@ Channels Rig::run (Channels signal, const std::vector<int>& blockSizes, bool zer
     return signal;
 }
 
+Channels Rig::run (Channels signal, int blockSize, std::vector<Change> changes)
+{
+    std::stable_sort (changes.begin(), changes.end(), [] (const Change& a, const Change& b) { return a.sample < b.sample; });
+    const int total = (int) signal[0].size();
+    juce::MidiBuffer midi;
+    bool hostBypassed = false;
+    auto next = changes.cbegin();
+    for (int start = 0, n = 0; start < total; start += n)
+    {
+        for (; next != changes.cend() && next->sample <= start; ++next)
+        {
+            if (next->name == hostBypassCall)
+                hostBypassed = next->value > 0.5f;
+            else
+                set (next->name, next->value);
+        }
+        n = std::min (blockSize, total - start);
+        if (next != changes.cend())
+            n = std::min (n, next->sample - start);
+        std::vector<float*> pointers;
+        for (auto& channel : signal)
+            pointers.push_back (channel.data() + start);
+        juce::AudioBuffer<float> buffer (pointers.data(), channels, n);
+        if (hostBypassed)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+    }
+    return signal;
+}
+
 const char* name (Load l) { return l == Load::bundle ? "bundle" : "in-process"; }
 
 Channels noise (int ch, int samples, float peak, unsigned seed)
@@ -175,6 +207,46 @@ Channels sines (int ch, int samples, double rate, float peak)
             s[(size_t) c][(size_t) i] = peak * (float) (0.7 * std::sin (2 * juce::MathConstants<double>::pi * 110.0 * (c + 1) * t)
                                                         + 0.3 * std::sin (2 * juce::MathConstants<double>::pi * 2900.0 * t));
         }
+    return s;
+}
+
+Channels tone (int ch, int samples, double rate, double frequency, float peak)
+{
+    Channels s ((size_t) ch, std::vector<float> ((size_t) samples));
+    for (auto& channel : s)
+        for (int i = 0; i < samples; ++i)
+            channel[(size_t) i] = peak * (float) std::sin (2 * juce::MathConstants<double>::pi * frequency * i / rate);
+    return s;
+}
+
+Channels pinkNoise (int ch, int samples, float peak, unsigned seed)
+{
+    // White noise through a sum of one-pole sections whose slopes add up to
+    // -3 dB per octave across the audio band.
+    std::mt19937 random (seed);
+    std::normal_distribution<double> white;
+    Channels s ((size_t) ch, std::vector<float> ((size_t) samples));
+    float largest = 0.0f;
+    for (auto& channel : s)
+    {
+        double b[7] {};
+        for (auto& x : channel)
+        {
+            const double w = white (random);
+            b[0] = 0.99886 * b[0] + w * 0.0555179;
+            b[1] = 0.99332 * b[1] + w * 0.0750759;
+            b[2] = 0.96900 * b[2] + w * 0.1538520;
+            b[3] = 0.86650 * b[3] + w * 0.3104856;
+            b[4] = 0.55000 * b[4] + w * 0.5329522;
+            b[5] = -0.7616 * b[5] - w * 0.0168980;
+            x = (float) (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362);
+            b[6] = w * 0.115926;
+            largest = std::max (largest, std::abs (x));
+        }
+    }
+    for (auto& channel : s)
+        for (auto& x : channel)
+            x *= peak / largest;
     return s;
 }
 

@@ -21,6 +21,17 @@ constexpr Load hereLoad = Load::inProcess;
 
 using Channels = std::vector<std::vector<float>>;    // [channel][sample]
 
+// A parameter set to a normalised value from a sample of the signal on; the
+// name hostBypassCall instead makes the host call processBlockBypassed from
+// there while the value is above 0.5 (in process only).
+struct Change
+{
+    int sample;
+    juce::String name;
+    float value;
+};
+inline const juce::String hostBypassCall = "host bypass call";
+
 // One plug-in instance as a host sees it: created in-process or from the
 // built bundle, laid out mono or stereo and prepared at a rate.
 struct Rig
@@ -39,6 +50,9 @@ struct Rig
     // The same with block sizes taken in turn from the list.
     Channels run (Channels signal, const std::vector<int>& blockSizes, bool zeroBlocks = false,
                   const std::function<void (int start)>& beforeBlock = {});
+    // Blocks of blockSize split where a change falls, as a host's
+    // sample-accurate automation splits them.
+    Channels run (Channels signal, int blockSize, std::vector<Change> changes);
 
     std::unique_ptr<juce::AudioProcessor> plugin;
     Load load;
@@ -49,6 +63,9 @@ const char* name (Load);
 
 Channels noise (int channels, int samples, float peak, unsigned seed = 1);
 Channels sines (int channels, int samples, double rate, float peak);
+Channels tone (int channels, int samples, double rate, double frequency, float peak);
+// Pink noise (independent per channel) scaled to the given peak.
+Channels pinkNoise (int channels, int samples, float peak, unsigned seed = 1);
 Channels silence (int channels, int samples);
 Channels concat (const Channels& a, const Channels& b);
 

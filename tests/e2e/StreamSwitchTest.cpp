@@ -1,6 +1,6 @@
 // Changes a user or the host's automation makes while audio runs: mode flips,
-// program changes and every parameter moving at once (bypass switching has
-// its own file).
+// program changes and every parameter moving at once (bypass and mode
+// switching have their own files).
 #include "Checks.h"
 
 #include <random>
@@ -13,10 +13,10 @@ constexpr double rate = 48000;
 constexpr int block = 256;
 } // namespace
 
-TEST_P (ByLoad, AModeFlipRestartsThePathAsAFreshInstanceWould)
+TEST_P (ByLoad, AModeFlipReportsTheNewLatencyAtOnce)
 {
-    // After each flip the output is exactly what a new instance in that mode
-    // makes of the rest of the input, and the host sees the new latency.
+    // The host sees each mode's latency as soon as the mode changes, while
+    // the audio crossfades into it (its own file follows the audio).
     const auto input = sines (2, block * 200, rate, 0.6f);
     const int toZero = block * 60, toMatch = block * 130;
 
@@ -29,24 +29,11 @@ TEST_P (ByLoad, AModeFlipRestartsThePathAsAFreshInstanceWould)
         {
             latencies.push_back (rig.latency());
             rig.set ("Processing Mode", start == toZero ? zeroLatency : originalMatch);
+            latencies.push_back (rig.latency());
         }
     });
-    latencies.push_back (rig.latency());
-    EXPECT_EQ (latencies, (std::vector<int> { 87, 0, 87 }));
-
-    const struct
-    {
-        float mode;
-        int from, to;
-    } stretches[] = { { zeroLatency, toZero, toMatch }, { originalMatch, toMatch, (int) input[0].size() } };
-    for (const auto& s : stretches)
-    {
-        Rig fresh (GetParam(), rate, 2);
-        fresh.set ("Processing Mode", s.mode);
-        fresh.plugin->reset();
-        const auto expected = fresh.run (slice (input, s.from, s.to), block);
-        EXPECT_TRUE (isIdentical (slice (out, s.from, s.to), expected)) << "mode " << s.mode << " from " << s.from;
-    }
+    EXPECT_EQ (latencies, (std::vector<int> { 87, 0, 0, 87 }));
+    EXPECT_TRUE (isSane (out, 4.0f));
 }
 
 TEST_P (ByLoad, AutomationOfEveryParameterAtOnceNeverBreaksTheOutput)

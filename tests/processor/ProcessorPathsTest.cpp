@@ -44,13 +44,14 @@ TEST (ProcessorLatency, ModeChangeReportsAtOnceAndSwitchesAtTheNextBlock)
     setParameter (*p, ids::latencyMode, 0.0f);
     EXPECT_EQ (p->getLatencySamples(), 119);
 
-    // Back in "Original Match" from a reset: the first L dry samples are zeros.
+    // Back in "Original Match" once the switch is over, the dry signal is
+    // the input delayed by exactly the reported latency.
     setParameter (*p, ids::mix, 0.0f);
-    const auto in = testSignal (2, 512, 96000);
+    const auto in = testSignal (2, 4096, 96000);
     const auto out = run (*p, in, 512);
     EXPECT_FALSE (p->zeroLatencyActive);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (out[0][(size_t) i], i < 119 ? 0.0f : in[0][(size_t) i - 119]) << i;
+    for (int i = 2400; i < 4096; ++i)
+        ASSERT_EQ (out[0][(size_t) i], in[0][(size_t) i - 119]) << i;
 }
 
 TEST (ProcessorPaths, DrySignalIsExactAndAlignedInBothModes)
@@ -280,7 +281,7 @@ TEST (ProcessorPaths, ZeroLatencyNeedleAndNonFiniteInput)
 {
     auto p = makeProcessor (48000);
     setParameter (*p, ids::latencyMode, 1.0f);
-    run (*p, Signal (2, std::vector<float> (512, 0.0f)), 512);
+    run (*p, Signal (2, std::vector<float> (4800, 0.0f)), 512);
     // No reduction rests where the engine's "GR" needle rests.
     EXPECT_NEAR (p->needlePosition.load(), 0.599f, 0.001f);
 

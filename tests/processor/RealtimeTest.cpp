@@ -180,12 +180,28 @@ TEST (Realtime, ProcessingAllocatesNothingInAnyPath)
             rig.audio.setSample (0, 7, 3.0e38f);
             rig.audio.setSample (channels - 1, 9, std::numeric_limits<float>::quiet_NaN());
             AllocationWindow window;
-            p->processBlock (rig.audio, rig.midi);    // a mode change resets in here
+            p->processBlock (rig.audio, rig.midi);    // a mode change starts its switch in here
             p->processBlock (rig.audio, rig.midi);
             p->processBlockBypassed (rig.audio, rig.midi);
             p->processBlock (empty, rig.midi);
             p->processBlock (wide, rig.midi);
             EXPECT_EQ (window.count(), 0) << "after " << step.id << " = " << step.value << ", " << channels << " ch";
         }
+
+        // Switches turned back in the new mode's warm-up and in its crossfade.
+        juce::AudioBuffer<float> shortBlock (channels, 256);
+        shortBlock.clear();
+        AllocationWindow window;
+        for (float mode : { 1.0f, 0.0f, 1.0f })
+        {
+            setParameter (*p, ids::latencyMode, mode);
+            p->processBlock (shortBlock, rig.midi);
+        }
+        p->processBlock (shortBlock, rig.midi);
+        p->processBlock (shortBlock, rig.midi);    // 768 samples in: in the crossfade
+        setParameter (*p, ids::latencyMode, 0.0f);
+        p->processBlock (shortBlock, rig.midi);
+        p->processBlockBypassed (rig.audio, rig.midi);
+        EXPECT_EQ (window.count(), 0) << "switching back, " << channels << " ch";
     }
 }

@@ -1,6 +1,8 @@
 // Prints how many times faster than real time each processing mode runs,
 // processing and with Master Bypass on, for stereo and mono at 44.1, 48, 96
-// and 192 kHz, beside a plain copy of the same buffers measured in the same run.
+// and 192 kHz, beside a plain copy of the same buffers measured in the same
+// run; then what the 40 ms from a processing-mode switch on cost against the
+// same 40 ms in "Original Match".
 #include "processor/ParameterIds.h"
 #include "processor/Processor.h"
 
@@ -37,7 +39,7 @@ double bestTime (juce::AudioBuffer<float>& signal, BlockFunction&& block)
     return best;
 }
 
-double processorTime (double rate, int channels, bool zeroLatency, bool bypassed, juce::AudioBuffer<float>& signal)
+std::unique_ptr<Processor> makeProcessor (double rate, int channels, bool zeroLatency, bool bypassed)
 {
     auto processor = std::make_unique<Processor>();
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -49,8 +51,44 @@ double processorTime (double rate, int channels, bool zeroLatency, bool bypassed
     processor->parameters.getParameter (ParameterIds::peakReduct)->setValueNotifyingHost (0.6f);
     processor->parameters.getParameter (ParameterIds::masterBypass)->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
     processor->prepareToPlay (rate, blockSize);
+    return processor;
+}
+
+double processorTime (double rate, int channels, bool zeroLatency, bool bypassed, juce::AudioBuffer<float>& signal)
+{
+    auto processor = makeProcessor (rate, channels, zeroLatency, bypassed);
     juce::MidiBuffer midi;
     return bestTime (signal, [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); });
+}
+
+// The best time of the 40 ms that follow a switch to `zeroLatency` (or, with
+// `switches` false, of the same 40 ms in the mode it comes from), each run
+// after 100 ms in that mode.
+double switchTime (double rate, bool zeroLatency, bool switches, const juce::AudioBuffer<float>& source)
+{
+    const int lead = (int) (rate * 0.1), span = (int) (rate * 0.04);
+    double best = 1e30;
+    for (int r = 0; r < 5 * repeats; ++r)
+    {
+        auto processor = makeProcessor (rate, source.getNumChannels(), ! zeroLatency, false);
+        juce::AudioBuffer<float> work;
+        work.makeCopyOf (source);
+        juce::AudioBuffer<float> before (work.getArrayOfWritePointers(), work.getNumChannels(), 0, lead);
+        juce::AudioBuffer<float> after (work.getArrayOfWritePointers(), work.getNumChannels(), lead, span);
+        juce::MidiBuffer midi;
+        bestTime (before, [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); });
+        if (switches)
+            processor->parameters.getParameter (ParameterIds::latencyMode)->setValueNotifyingHost (zeroLatency ? 1.0f : 0.0f);
+        const auto start = std::chrono::steady_clock::now();
+        for (int s = 0; s < span; s += blockSize)
+        {
+            juce::AudioBuffer<float> view (after.getArrayOfWritePointers(), after.getNumChannels(), s, std::min (blockSize, span - s));
+            processor->processBlock (view, midi);
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count());
+    }
+    return best;
 }
 } // namespace
 
@@ -87,5 +125,16 @@ int main()
                          audioSeconds / times[0][1], audioSeconds / times[1][0], audioSeconds / times[1][1],
                          times[0][0] / copy, times[0][1] / copy);
         }
+
+    std::printf ("\nThe 40 ms from a processing-mode switch on (both modes run until its crossfade\n"
+                 "ends), stereo, as a multiple of the same 40 ms in \"Original Match\" alone:\n\n");
+    std::printf ("%-8s %16s %16s %16s\n", "rate", "OM alone x RT", "OM -> ZL", "ZL -> OM");
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const auto source = makeBenchSignal (2, (int) (rate * 0.14) + 1, rate);
+        const double alone = switchTime (rate, true, false, source);
+        std::printf ("%-8.0f %16.1f %16.2f %16.2f\n", rate, 0.04 / alone, switchTime (rate, true, true, source) / alone,
+                     switchTime (rate, false, true, source) / alone);
+    }
     return 0;
 }
