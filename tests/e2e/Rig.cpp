@@ -50,8 +50,6 @@ std::unique_ptr<juce::AudioProcessor> create (double rate, int maxBlock)
 } // namespace
 } // namespace e2e
 #else
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace e2e
 {
 namespace

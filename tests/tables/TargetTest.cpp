@@ -21,11 +21,17 @@ TEST (TableTargets, ImpulsePeaksAtTheReportedLatencyAndMixHasNoComb)
             SCOPED_TRACE (testing::Message() << fs << " Hz, " << channels << " channels");
             const auto l = measureLatency (fs, channels);
             if (fs < 150000.0)
+            {
                 EXPECT_EQ (l.peakOffset, 0);
+            }
             else
+            {
                 EXPECT_LE (std::abs (l.peakOffset), 1);
+            }
             if (fs < 190000.0)
+            {
                 EXPECT_LE (l.mixDeviationDb, 0.5);
+            }
         }
 }
 
@@ -36,7 +42,9 @@ TEST (TableTargets, RestIsFlatAndFreeOfImagesAndAliases)
         SCOPED_TRACE (fs);
         const auto t = measureTransparency (fs);
         if (fs < 150000.0)
+        {
             EXPECT_LE (t.flatnessDb, 0.5) << "to " << t.topHz << " Hz";
+        }
         EXPECT_LE (t.spuriousDb, -80.0);
     }
 }

@@ -135,7 +135,7 @@ Rotation toRotation (const Biquad& b)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 m[i][j] = j == t ? rhs[i] : basis[i][j];
-        r[tapIndex[t]] = det (m) / d;
+        r[(std::size_t) tapIndex[t]] = det (m) / d;
     }
     return r;
 }
