@@ -7,6 +7,18 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+// The fast stage's weight in the reduction for a static target (dB): 0.736735
+// without reduction, approaching 0.936735 for large targets. `exp` is the
+// exponential of the caller's number type (a frame, or a pair of frames).
+template <typename Number, typename Exp>
+inline Number stageWeight (Number target, Exp&& exp) noexcept
+{
+    return (1.0 - exp (-target / 4.0)) * 0.2 + 0.736735;
+}
+} // namespace
+
 void ZeroLatencyModel::prepare (double fs)
 {
     sampleRate = fs;
@@ -52,7 +64,7 @@ void ZeroLatencyModel::holdReduction (double reductionDb, double slowReductionDb
     // The slow stage keeps what the longer past held; the fast stage takes the
     // rest, so that the two mix (with the weight of that reduction) to it.
     const double reduction = std::max (reductionDb, 0.0);
-    const double z = (1.0 - std::exp (-reduction / 4.0)) * 0.2 + 0.736735;
+    const double z = stageWeight (reduction, [] (double v) { return std::exp (v); });
     slowStage = std::max (slowReductionDb, 0.0);
     fastStage = std::max ((reduction - (1.0 - z) * slowStage) / z, 0.0);
     gainReductionDb = reduction;
@@ -242,7 +254,7 @@ void ZeroLatencyModel::processChunk (float* const* ch, int count) noexcept
     if (odd)
         target[count] = 0.0;
     for (int i = 0; i < pairs; ++i)
-        store (weight + 2 * i, (1.0 - modelmath::exp (-load (target + 2 * i) / 4.0)) * 0.2 + 0.736735);
+        store (weight + 2 * i, stageWeight (load (target + 2 * i), [] (modelmath::Pair v) { return modelmath::exp (v); }));
 
     double reductions[chunkFrames];
     double fast = fastStage, slow = slowStage, reduction = gainReductionDb;
