@@ -18,6 +18,21 @@ struct HostRun
     int exitCode = -1;
 };
 
+// Runs a program to its end (at most timeoutMs): its output, its exit code
+// and the output's JSON object, if any.
+HostRun runToEnd (const juce::StringArray& command, int timeoutMs)
+{
+    HostRun run;
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (timeoutMs);
+    run.exitCode = (int) process.getExitCode();
+    run.result = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false));
+    return run;
+}
+
 class EditorThroughVst3 : public ::testing::Test
 {
 protected:
@@ -57,18 +72,7 @@ protected:
         return run (command);
     }
 
-    static HostRun run (const juce::StringArray& command)
-    {
-        HostRun run;
-        juce::ChildProcess process;
-        if (! process.start (command))
-            return run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
-        run.exitCode = (int) process.getExitCode();
-        run.result = juce::JSON::parse (run.output.fromFirstOccurrenceOf ("{", true, false));
-        return run;
-    }
+    static HostRun run (const juce::StringArray& command) { return runToEnd (command, 30000); }
 
     static int width (const juce::var& size) { return (int) size["width"]; }
     static int height (const juce::var& size) { return (int) size["height"]; }
@@ -126,12 +130,7 @@ namespace
 // One of the window system's own programs (xdotool, xwininfo), run to its end.
 juce::String runTool (const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
-    return output;
+    return runToEnd (command, 10000).output;
 }
 
 juce::String text (int value) { return juce::String (value); }

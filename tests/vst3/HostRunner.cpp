@@ -1,5 +1,8 @@
 #include "HostRunner.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace vst3test
@@ -75,5 +78,14 @@ juce::AudioBuffer<float> testSignal (int channels, int samples, double rate)
                                                      + 0.3 * std::sin (6.283185307179586 * 2900.0 * t))));
         }
     return audio;
+}
+double largestSecondDifference (const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    double largest = 0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = from; i < to; ++i)
+            largest = std::max (largest, std::abs ((double) audio.getSample (c, i - 1) - 2.0 * audio.getSample (c, i)
+                                                   + audio.getSample (c, i + 1)));
+    return largest;
 }
 } // namespace vst3test

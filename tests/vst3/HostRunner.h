@@ -29,4 +29,8 @@ juce::AudioBuffer<float> readWav (const juce::File& file);
 
 // A few sines with a level step half way, per channel slightly different.
 juce::AudioBuffer<float> testSignal (int channels, int samples, double rate);
+
+// Largest |x[i-1] - 2 x[i] + x[i+1]| over the channels, for i in [from, to): a
+// step or a corner in the signal.
+double largestSecondDifference (const juce::AudioBuffer<float>& audio, int from, int to);
 } // namespace vst3test

@@ -88,14 +88,6 @@ TEST (Vst3Audio, MasterBypassAutomatedMidBlockCrossfadesAndThenPassesTheInputExa
     const auto in = scratch.file ("in.wav"), plain = scratch.file ("plain.wav"), switched = scratch.file ("switched.wav");
     writeWav (in, input, rate);
 
-    auto largestSecondDifference = [] (const juce::AudioBuffer<float>& a, int from, int to) {
-        double largest = 0;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            for (int i = from; i < to; ++i)
-                largest = std::max (largest, std::abs ((double) a.getSample (c, i - 1) - 2.0 * a.getSample (c, i)
-                                                       + a.getSample (c, i + 1)));
-        return largest;
-    };
     for (const juce::String mode : { "om", "zl" })
     {
         const int latency = mode == "om" ? 87 : 0;

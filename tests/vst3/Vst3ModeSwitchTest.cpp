@@ -16,15 +16,6 @@ double windowDb (const juce::AudioBuffer<float>& a, int from, int count)
             sum += (double) a.getSample (c, i) * a.getSample (c, i);
     return 10 * std::log10 (sum / (count * a.getNumChannels()) + 1e-30);
 }
-
-double largestSecondDifference (const juce::AudioBuffer<float>& a, int from, int to)
-{
-    double largest = 0;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = from; i < to; ++i)
-            largest = std::max (largest, std::abs ((double) a.getSample (c, i - 1) - 2.0 * a.getSample (c, i) + a.getSample (c, i + 1)));
-    return largest;
-}
 } // namespace
 
 TEST (Vst3ModeSwitch, AutomatedMidBlockItNeitherBlastsNorSteps)
